@@ -1,0 +1,270 @@
+// TForm1: the main window, its menu and window list, and the connection commands.
+#include "app/Unit1.h"
+
+#include "about/Unit6.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+#include "platform/WSocket.h"
+#include "settings/Unit3.h"
+#include "settings/Unit5.h"
+#include "windows/Memo.h"
+#include "windows/Unit4.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+
+TForm1::TForm1()
+{
+    setWindowTitle(QStringLiteral("Parlotex 1.0"));
+    QFont frameFont(QStringLiteral("MS Sans Serif"));
+    frameFont.setPointSize(8);
+    setFont(frameFont);
+
+    ClientArea = new QMdiArea(this);
+    ClientArea->setBackground(QColor(0x80, 0x00, 0x00));
+    setCentralWidget(ClientArea);
+    connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        WindowActivated(qobject_cast<ConversationWindow*>(window));
+    });
+
+    WSocket1 = new WSocket(this);
+    WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
+    WSocket1->OnSessionClosed = [this] { WSocket1SessionClosed(); };
+    WSocket1->OnError = [this] { WSocket1Error(); };
+
+    CreateMenu();
+    SetMenuConnected(false);
+
+    // Wide enough for the whole menu bar, which does not wrap here.
+    resize(std::max(452, menuBar()->sizeHint().width()), 300);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TForm1::~TForm1()
+{
+    // The connection is dropped with the window: nothing more is sent or reported.
+    delete WSocket1;
+}
+
+void TForm1::UseDialogs(TForm3& settings, TForm5& channels, TForm6& about)
+{
+    form3_ = &settings;
+    form5_ = &channels;
+    form6_ = &about;
+}
+
+void TForm1::CreateMenu()
+{
+    QMenuBar* bar = menuBar();
+    auto command = [this, bar](const QString& caption, void (TForm1::*handler)()) {
+        QAction* action = bar->addAction(caption);
+        connect(action, &QAction::triggered, this, Command(this, handler));
+        return action;
+    };
+    Conectar1 = command(QStringLiteral("Conectar"), &TForm1::Conectar);
+    Desconectar1 = command(QStringLiteral("Desconectar"), &TForm1::Desconectar1Click);
+    EntrarenCanal1 = bar->addAction(QStringLiteral("Entrar en Canal"));
+    EnviarMensaje1 = command(QStringLiteral("Enviar Comando"), &TForm1::EnviarMensaje1Click);
+    Configurar1 = command(QStringLiteral("Configuración"), &TForm1::Configurar1Click);
+    Ventana1 = bar->addMenu(QStringLiteral("Ventana"));
+    Cascada1 = Ventana1->addAction(QStringLiteral("Cascada"));
+    connect(Cascada1, &QAction::triggered, this, Command(this, &TForm1::Cascada1Click));
+    Mosaico1 = Ventana1->addAction(QStringLiteral("Mosaico"));
+    connect(Mosaico1, &QAction::triggered, this, Command(this, &TForm1::Mosaico1Click));
+    Acercade1 = command(QStringLiteral("Acerca de ..."), &TForm1::Acercade1Click);
+}
+
+void TForm1::SetMenuConnected(bool connected)
+{
+    Conectar1->setEnabled(!connected);
+    Desconectar1->setEnabled(connected);
+    EntrarenCanal1->setEnabled(connected);
+    EnviarMensaje1->setEnabled(connected);
+    Configurar1->setEnabled(!connected);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow() { ClientArea->cascadeSubWindows(); }
+
+// ---- window list ----
+
+void TForm1::PruneWindowList()
+{
+    std::erase_if(windows_, [](const QPointer<ConversationWindow>& w) { return w.isNull(); });
+}
+
+int TForm1::MDIChildCount()
+{
+    PruneWindowList();
+    return static_cast<int>(windows_.size());
+}
+
+ConversationWindow* TForm1::MDIChildren(int i)
+{
+    PruneWindowList();
+    if (i < 0 || i >= static_cast<int>(windows_.size()))
+        return nullptr;
+    return windows_[i];
+}
+
+void TForm1::WindowActivated(ConversationWindow* window)
+{
+    auto it = std::find(windows_.begin(), windows_.end(), window);
+    if (window == nullptr || it == windows_.end())
+        return;
+    std::rotate(windows_.begin(), it, it + 1);
+}
+
+void TForm1::AddConversationWindow(ConversationWindow* window)
+{
+    windows_.insert(windows_.begin(), window);
+    ClientArea->addSubWindow(window);
+    window->show();
+    ClientArea->setActiveSubWindow(window);
+}
+
+void TForm1::BringToFront(ConversationWindow* window)
+{
+    window->show();
+    window->raise();
+    ClientArea->setActiveSubWindow(window);
+    WindowActivated(window);
+}
+
+void TForm1::SendLine(const QByteArray& line) { WSocket1->SendStr(line); }
+
+QByteArray TForm1::Nick() const { return form3_->Edit5->text().toUtf8(); }
+
+TForm4* TForm1::AsStatusWindow(ConversationWindow* window)
+{
+    // Known by its caption, but never a channel window that happens to share it.
+    if (window && window->WindowKind() == ConversationWindow::Kind::Status &&
+        window->Caption() == "#Status")
+        return static_cast<TForm4*>(window);
+    return nullptr;
+}
+
+void TForm1::AppendToStatusWindows(QByteArrayView line)
+{
+    const int count = MDIChildCount();
+    for (int i = 0; i < count; ++i)
+        if (TForm4* status = AsStatusWindow(MDIChildren(i)))
+            status->Memo1->Append(line);
+}
+
+// ---- menu commands ----
+
+void TForm1::Conectar()
+{
+    const QList<QLineEdit*> required = {form3_->Edit1, form3_->Edit2, form3_->Edit5};
+    for (const QLineEdit* field : required) {
+        if (Trim(field->text().toUtf8()).isEmpty()) {
+            ShowMessage(QStringLiteral("Debes rellenar los campos :Servidor,Puerto y Nick"));
+            return;
+        }
+    }
+    WSocket1->Addr = form3_->Edit1->text();
+    WSocket1->Port = form3_->Edit2->text();
+    lineCutter_.Reset();
+    WSocket1->Connect();
+    form5_->Reset();
+    SetMenuConnected(true);
+
+    auto* status = new TForm4(*this, ConversationWindow::Kind::Status);
+    status->SetCaption("#Status");
+    BringToFront(status);
+    status->HideInputStrip();
+}
+
+void TForm1::Desconectar1Click()
+{
+    if (Conectar1->isEnabled())
+        return;
+    WSocket1->SendStr("QUIT\r\n");
+    WSocket1->Close();
+    SetMenuConnected(false);
+}
+
+void TForm1::EnviarMensaje1Click()
+{
+    QString typed;
+    if (!InputQuery(QStringLiteral("Mensaje al Servidor"), QStringLiteral("Mensaje "), typed) ||
+        typed.isEmpty())
+        return;
+    const QByteArray text = typed.toUtf8();
+    WSocket1->SendStr(text + "\r\n");
+    AppendToStatusWindows(text);
+}
+
+void TForm1::Configurar1Click() { form3_->exec(); }
+
+void TForm1::Cascada1Click() { ClientArea->cascadeSubWindows(); }
+
+void TForm1::Mosaico1Click()
+{
+    // One window above another, each as wide as the client area; minimized windows keep
+    // their row at the bottom.
+    QList<QMdiSubWindow*> tiled;
+    int iconRow = 0;
+    const int count = MDIChildCount();
+    for (int i = 0; i < count; ++i) {
+        ConversationWindow* window = MDIChildren(i);
+        if (!window || !window->isVisible())
+            continue;
+        if (window->isMinimized())
+            iconRow = std::max(iconRow, window->height());
+        else
+            tiled.append(window);
+    }
+    if (tiled.isEmpty())
+        return;
+    const QRect area = ClientArea->viewport()->rect();
+    const int height = std::max(1, (area.height() - iconRow) / static_cast<int>(tiled.size()));
+    int top = 0;
+    for (QMdiSubWindow* window : tiled) {
+        if (window->isMaximized())
+            window->showNormal();
+        window->setGeometry(0, top, area.width(), height);
+        top += height;
+    }
+}
+
+void TForm1::Acercade1Click() { form6_->exec(); }
+
+// ---- socket events ----
+
+void TForm1::WSocket1DataAvailable()
+{
+    const QByteArray text = WSocket1->ReceiveStr();
+    AppendToStatusWindows(text);
+    if (!text.isEmpty())
+        ProcesarLineas(text);
+}
+
+void TForm1::WSocket1SessionClosed()
+{
+    // Every conversation window goes at once, without its close handling.
+    while (ConversationWindow* window = MDIChildren(0)) {
+        windows_.erase(windows_.begin());
+        window->Retire();
+    }
+}
+
+void TForm1::WSocket1Error()
+{
+    WSocket1->Close();
+    AppendToStatusWindows("Desconectado");
+}

@@ -1,0 +1,93 @@
+// TForm1: the main window. Its menu carries every command; its client area holds the
+// conversation windows, which it keeps in a list, most recently activated first.
+#pragma once
+
+#include "protocol/LineCutter.h"
+#include "windows/ConversationWindow.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class WSocket;
+
+class TForm1 : public QMainWindow, public ChatHost {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // The dialogs that live for the whole run, created after this window.
+    void UseDialogs(TForm3& settings, TForm5& channels, TForm6& about);
+
+    // The window list: the number of conversation windows now, and the one at position i
+    // (nullptr at or beyond the count).
+    int MDIChildCount();
+    ConversationWindow* MDIChildren(int i);
+
+    // ChatHost
+    void AddConversationWindow(ConversationWindow* window) override;
+    void BringToFront(ConversationWindow* window) override;
+    void SendLine(const QByteArray& line) override;
+    QByteArray Nick() const override;
+
+    WSocket* WSocket1;
+    QMdiArea* ClientArea;
+    QAction* Conectar1;
+    QAction* Desconectar1;
+    QAction* EntrarenCanal1;
+    QAction* EnviarMensaje1;
+    QAction* Configurar1;
+    QMenu* Ventana1;
+    QAction* Cascada1;
+    QAction* Mosaico1;
+    QAction* Acercade1;
+
+    // Menu commands.
+    void Conectar();
+    void Desconectar1Click();
+    void EnviarMensaje1Click();
+    void Configurar1Click();
+    void Cascada1Click();
+    void Mosaico1Click();
+    void Acercade1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateMenu();
+    void SetMenuConnected(bool connected);
+    void FormShow();
+    void WindowActivated(ConversationWindow* window);
+    void PruneWindowList();
+    // The window as the status window, if it is one.
+    static TForm4* AsStatusWindow(ConversationWindow* window);
+    // Appends a line to every status window.
+    void AppendToStatusWindows(QByteArrayView line);
+
+    // Socket events.
+    void WSocket1DataAvailable();
+    void WSocket1SessionClosed();
+    void WSocket1Error();
+
+    // Received lines and the reactions they call.
+    void ProcesarLineas(const QByteArray& chunk);
+    void Registrar();
+    void TratarPing(const QByteArray& line);
+
+    TForm3* form3_ = nullptr;
+    TForm5* form5_ = nullptr;
+    TForm6* form6_ = nullptr;
+    LineCutter lineCutter_;
+    std::vector<QPointer<ConversationWindow>> windows_;
+    bool shown_ = false;
+};

@@ -1,0 +1,45 @@
+// Input, message and confirmation boxes.
+#include "platform/Dialogs.h"
+
+#include "platform/Application.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    QDialog box;
+    box.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(prompt, &box);
+    auto* field = new QLineEdit(value, &box);
+    field->setMaxLength(255);
+    label->setBuddy(field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    box.setMinimumWidth(320);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = field->text();
+    return true;
+}
+
+void ShowMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void ShowFailure(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,14 @@
+// Input, message and confirmation boxes with the program's captions, icons and buttons.
+#pragma once
+
+#include <QString>
+
+// Shows a caption, a prompt and a field of at most 255 characters, with OK and Cancel.
+// Returns true on OK, with the typed text in value.
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+
+// A plain notice: no icon, one OK button, captioned with the program's title.
+void ShowMessage(const QString& text);
+
+// A notice whose caption is the program's title, with one OK button and a stop icon.
+void ShowFailure(const QString& text);

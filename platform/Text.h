@@ -1,0 +1,13 @@
+// Byte-string helpers: trimming control characters and decoding received bytes for display.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Removes from both ends every character of code 0 to 32.
+QByteArray Trim(QByteArrayView text);
+
+// Decodes bytes for display: UTF-8 where the bytes are valid UTF-8, otherwise Windows-1252,
+// so that both modern peers and old Latin-1 peers read right.
+QString DecodeForDisplay(QByteArrayView bytes);

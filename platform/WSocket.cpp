@@ -1,0 +1,172 @@
+// The client's TCP socket component on top of QTcpSocket.
+#include "platform/WSocket.h"
+
+#include <QHostInfo>
+#include <QMetaObject>
+#include <QTcpSocket>
+
+WSocket::WSocket(QObject* parent) : QObject(parent) {}
+
+WSocket::~WSocket()
+{
+    // Going away ends the connection silently: no event reaches an owner being destroyed.
+    OnDataAvailable = nullptr;
+    OnSessionClosed = nullptr;
+    OnError = nullptr;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        delete socket_;
+    }
+}
+
+void WSocket::Connect()
+{
+    if (state_ != State::Closed)
+        Close();
+    incoming_.clear();
+    endPending_ = false;
+
+    bool portOk = false;
+    const uint port = Port.trimmed().toUInt(&portOk);
+    if (!portOk || port == 0 || port > 65535) {
+        RaiseError();
+        return;
+    }
+    const QHostInfo info = QHostInfo::fromName(Addr.trimmed());
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        RaiseError();
+        return;
+    }
+    // IRC servers are often bound to IPv4 loopback only: try an IPv4 address first.
+    QHostAddress address = info.addresses().constFirst();
+    for (const QHostAddress& candidate : info.addresses()) {
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = candidate;
+            break;
+        }
+    }
+
+    auto* socket = new QTcpSocket(this);
+    socket_ = socket;
+    state_ = State::Connecting;
+    connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
+    // Read inside the signal and deliver from a queued call: a handler that opens a modal
+    // dialog must not stop reading, and Qt does not raise readyRead again while a slot runs.
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        TakeIncoming();
+        ScheduleDelivery();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, &WSocket::RemoteEnded);
+    connect(socket, &QTcpSocket::errorOccurred, this, &WSocket::RemoteEnded);
+    socket->connectToHost(address, static_cast<quint16>(port));
+}
+
+void WSocket::Close()
+{
+    if (state_ != State::Closed)
+        EndSession();
+}
+
+QByteArray WSocket::ReceiveStr()
+{
+    TakeIncoming();
+    return std::exchange(incoming_, QByteArray());
+}
+
+void WSocket::SendStr(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return;
+    switch (state_) {
+    case State::Connecting:
+        EndSession();
+        RaiseError();
+        return;
+    case State::Closed:
+        RaiseError();
+        return;
+    case State::Connected:
+        break;
+    }
+    if (!endPending_) {
+        socket_->write(data);
+        socket_->flush(); // a broken connection is reported by the socket during the flush
+    }
+    if (endPending_)
+        EndSession();
+}
+
+void WSocket::TakeIncoming()
+{
+    if (socket_ && socket_->bytesAvailable() > 0)
+        incoming_ += socket_->readAll();
+}
+
+void WSocket::ScheduleDelivery()
+{
+    if (deliveryScheduled_)
+        return;
+    deliveryScheduled_ = true;
+    QMetaObject::invokeMethod(this, &WSocket::Deliver, Qt::QueuedConnection);
+}
+
+void WSocket::Deliver()
+{
+    deliveryScheduled_ = false;
+    if (state_ == State::Closed)
+        return;
+    TakeIncoming();
+    if (!incoming_.isEmpty()) {
+        if (OnDataAvailable) {
+            try {
+                OnDataAvailable();
+            } catch (...) {
+                // A failure while handling received data ends that handling only.
+            }
+        }
+        TakeIncoming();
+        if (!incoming_.isEmpty() || endPending_)
+            ScheduleDelivery();
+        return;
+    }
+    if (endPending_)
+        EndSession();
+}
+
+void WSocket::RemoteEnded()
+{
+    if (state_ == State::Closed || endPending_)
+        return;
+    TakeIncoming();
+    endPending_ = true;
+    ScheduleDelivery();
+}
+
+void WSocket::EndSession()
+{
+    state_ = State::Closed;
+    endPending_ = false;
+    incoming_.clear();
+    RetireSocket();
+    if (OnSessionClosed)
+        OnSessionClosed();
+}
+
+void WSocket::RetireSocket()
+{
+    if (!socket_)
+        return;
+    QTcpSocket* socket = socket_;
+    socket_ = nullptr;
+    socket->disconnect(this);
+    // Closing does not wait for unsent data; what was already flushed still goes out.
+    socket->abort();
+    socket->deleteLater();
+}
+
+void WSocket::RaiseError()
+{
+    if (OnError)
+        OnError();
+}

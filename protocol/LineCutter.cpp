@@ -1,0 +1,34 @@
+// Cutting received text into lines.
+#include "protocol/LineCutter.h"
+
+QList<QByteArray> LineCutter::Feed(const QByteArray& chunk)
+{
+    const QByteArray text = pending_.isEmpty() ? chunk : pending_ + chunk;
+    pending_.clear();
+
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    // Where the next CR LF stands; looked up again only once the cutting has passed it.
+    qsizetype crlf = text.indexOf("\r\n", pos);
+    while (pos < size) {
+        if (crlf >= 0 && crlf < pos)
+            crlf = text.indexOf("\r\n", pos);
+        qsizetype end;
+        qsizetype sepLength;
+        if (crlf >= 0) {
+            end = crlf;
+            sepLength = 2;
+        } else {
+            end = text.indexOf('\r', pos);
+            sepLength = 1;
+            if (end < 0 || end == size - 1)
+                break;
+        }
+        lines.append(text.sliced(pos, end - pos));
+        pos = end + sepLength;
+    }
+    if (pos < size && size - pos <= kMaxPending)
+        pending_ = text.sliced(pos);
+    return lines;
+}

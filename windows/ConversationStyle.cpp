@@ -1,0 +1,49 @@
+// The look shared by conversation windows.
+#include "windows/ConversationStyle.h"
+
+#include "windows/Memo.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QFont ConversationFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+void SetColours(QWidget* widget, const QColor& text)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, text);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+void StyleInputField(QLineEdit* field)
+{
+    field->setFont(ConversationFont());
+    SetColours(field, Qt::yellow);
+}
+
+void StyleConversation(Memo* memo)
+{
+    memo->setFont(ConversationFont());
+    SetColours(memo, Qt::white);
+}
+
+void StyleSaveButton(QToolButton* button, int width, int height)
+{
+    button->setAutoRaise(true);
+    button->setFixedSize(width, height);
+    button->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
+    button->setToolTip(QStringLiteral("Guardar Conversación"));
+}

@@ -1,0 +1,65 @@
+// Conversation windows' caption and lifetime.
+#include "windows/ConversationWindow.h"
+
+#include "platform/Text.h"
+#include "platform/TextFile.h"
+#include "windows/Memo.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+ConversationWindow::ConversationWindow(ChatHost& host, Kind kind) : host_(host), kind_(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void ConversationWindow::SetCaption(const QByteArray& caption)
+{
+    caption_ = caption;
+    setWindowTitle(DecodeForDisplay(caption));
+}
+
+void ConversationWindow::Retire()
+{
+    if (retired_)
+        return;
+    retired_ = true;
+    hide();
+    if (runningHandlers_ == 0)
+        deleteLater();
+}
+
+ConversationWindow::HandlerScope::HandlerScope(ConversationWindow* window) : window_(window)
+{
+    ++window_->runningHandlers_;
+}
+
+ConversationWindow::HandlerScope::~HandlerScope()
+{
+    if (--window_->runningHandlers_ == 0 && window_->retired_)
+        window_->deleteLater();
+}
+
+void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)
+{
+    HandlerScope scope(this);
+    const QByteArray text = field->text().toUtf8();
+    host_.SendLine("PRIVMSG " + caption_ + " :" + text + "\r\n");
+    memo->Append("<" + host_.Nick() + "> " + text);
+    field->clear();
+}
+
+void ConversationWindow::SaveConversation(const Memo* memo)
+{
+    HandlerScope scope(this);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    if (!lastSavePath_.isEmpty())
+        dialog.selectFile(lastSavePath_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    lastSavePath_ = dialog.selectedFiles().constFirst();
+    WriteFile(lastSavePath_, memo->Text());
+}

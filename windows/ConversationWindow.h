@@ -1,0 +1,74 @@
+// What every conversation window shares: its kind, its caption as bytes, and a lifetime that
+// never ends while one of its own handlers is still running.
+#pragma once
+
+#include <QByteArray>
+#include <QMdiSubWindow>
+#include <QString>
+
+class ConversationWindow;
+class Memo;
+class QLineEdit;
+
+// What a conversation window needs from the frame that holds it.
+class ChatHost {
+public:
+    // Puts a new window into the frame and the window list, shown as the active child.
+    virtual void AddConversationWindow(ConversationWindow* window) = 0;
+    // Brings a window to the front as the active child.
+    virtual void BringToFront(ConversationWindow* window) = 0;
+    // Hands a whole line (CR LF included) to the connection.
+    virtual void SendLine(const QByteArray& line) = 0;
+    // The user's nick as the settings hold it now.
+    virtual QByteArray Nick() const = 0;
+
+protected:
+    ~ChatHost() = default;
+};
+
+class ConversationWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    enum class Kind { Status, Private, Channel };
+
+    ConversationWindow(ChatHost& host, Kind kind);
+
+    Kind WindowKind() const { return kind_; }
+    const QByteArray& Caption() const { return caption_; }
+    void SetCaption(const QByteArray& caption);
+
+    // Takes the window away at once (hidden, out of the window list already); it is destroyed
+    // as soon as none of its own handlers is still running.
+    void Retire();
+    bool IsRetired() const { return retired_; }
+
+protected:
+    // Held by every handler that can send or open a dialog, since the connection can end
+    // meanwhile and take the window away.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(ConversationWindow* window);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        ConversationWindow* window_;
+    };
+
+    // Enter in the input field: sends "PRIVMSG <caption> :<text>", echoes "<nick> text" into
+    // the conversation and empties the field. The text goes exactly as typed.
+    void SendTypedLine(QLineEdit* field, Memo* memo);
+    // Asks for a path (starting from the one chosen last) and writes the conversation there
+    // exactly as held, replacing an existing file without a question.
+    void SaveConversation(const Memo* memo);
+
+    ChatHost& host_;
+
+private:
+    QString lastSavePath_;
+    const Kind kind_;
+    QByteArray caption_;
+    int runningHandlers_ = 0;
+    bool retired_ = false;
+};

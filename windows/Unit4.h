@@ -1,0 +1,31 @@
+// TForm4: the status window ("#Status", raw server traffic) and the private conversation window.
+#pragma once
+
+#include "windows/ConversationWindow.h"
+
+class Memo;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+class TForm4 : public ConversationWindow {
+    Q_OBJECT
+public:
+    // Creates the window shown as the active child of the host's frame, conversation empty.
+    TForm4(ChatHost& host, Kind kind);
+
+    // The status window shows only its conversation: no input field, no save button.
+    void HideInputStrip();
+
+    QWidget* Panel1;
+    QLineEdit* Edit1;
+    QToolButton* SpeedButton1;
+    QWidget* Panel2;
+    Memo* Memo1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+};
