@@ -37,7 +37,7 @@ inline void AnswerInputBox(const QString& text, bool ok = true)
     });
 }
 
-// Records the text of the next message box into *text and presses its first button.
+// Records the text and caption of the next message box and presses its (first) button.
 inline void AnswerMessageBox(QString* text = nullptr, QString* caption = nullptr)
 {
     AnswerNextModal([text, caption](QWidget* box) {
@@ -47,9 +47,7 @@ inline void AnswerMessageBox(QString* text = nullptr, QString* caption = nullptr
         if (caption)
             *caption = box->windowTitle();
         if (message)
-            message->button(message->standardButtons() & QMessageBox::Ok ? QMessageBox::Ok
-                                                                          : QMessageBox::Yes)
-                ->click();
+            message->buttons().constFirst()->click();
         else
             qobject_cast<QDialog*>(box)->reject();
     });
