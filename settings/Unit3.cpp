@@ -1,6 +1,8 @@
 // TForm3: the connection settings dialog.
 #include "settings/Unit3.h"
 
+#include "platform/TypingLimit.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,9 +15,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Configuración"));
     Edit1 = new QLineEdit(QStringLiteral("localhost"), this);
     Edit2 = new QLineEdit(QStringLiteral("6667"), this);
-    Edit2->setMaxLength(4);
+    LimitTyping(Edit2, 4);
     Edit5 = new QLineEdit(QStringLiteral("charlador"), this);
-    Edit5->setMaxLength(9);
+    LimitTyping(Edit5, 9);
     Edit3 = new QLineEdit(QStringLiteral("SoyYo"), this);
     Edit4 = new QLineEdit(QStringLiteral("Mi Nombre Completo"), this);
 

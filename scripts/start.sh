@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds Parlotex and starts it, with a local IRC server on 127.0.0.1:6667 while it runs.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target parlotex -j"$(nproc)"
+
+server_pid=""
+work="$(mktemp -d)"
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if (exec 3<>/dev/tcp/127.0.0.1/6667) 2>/dev/null; then
+    echo "An IRC server already listens on 127.0.0.1:6667; Parlotex will use it."
+else
+    cat >"$work/ngircd.conf" <<CONF
+[Global]
+Name = irc.parlotex.local
+Info = Parlotex local server
+Listen = 127.0.0.1
+Ports = 6667
+MotdPhrase = "Bienvenido a Parlotex"
+[Options]
+PAM = no
+DNS = no
+Ident = no
+CONF
+    chmod a+rx "$work"
+    /usr/sbin/ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 50); do
+        (exec 3<>/dev/tcp/127.0.0.1/6667) 2>/dev/null && break
+        sleep 0.1
+    done
+fi
+
+"$root/build/parlotex"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Parlotex twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs every test in both builds. Any failing test or sanitizer report fails the run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+
+"$root/scripts/install-deps.sh"
+
+echo "== plain build =="
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$jobs"
+(cd "$root/build" && ctest --output-on-failure)
+
+echo "== sanitizer build =="
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPARLOTEX_SANITIZE=ON >/dev/null
+cmake --build "$root/build-asan" -j"$jobs"
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+(cd "$root/build-asan" && ctest --output-on-failure)
