@@ -47,7 +47,9 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
-    // The connection is dropped with the window: nothing more is sent or reported.
+    // The connection is dropped with the window: nothing more is sent or reported. The child
+    // windows go after this window's own members, so they must not report back to it.
+    ClientArea->disconnect(this);
     delete WSocket1;
 }
 
