@@ -22,8 +22,11 @@ WSocket::~WSocket()
 
 void WSocket::Connect()
 {
-    if (state_ != State::Closed)
+    if (state_ != State::Closed) {
         Close();
+        if (state_ != State::Closed)
+            return; // the OnSessionClosed handler has connected again already
+    }
     incoming_.clear();
     endPending_ = false;
 
@@ -89,11 +92,18 @@ void WSocket::SendStr(const QByteArray& data)
     case State::Connected:
         break;
     }
-    if (!endPending_) {
-        socket_->write(data);
-        socket_->flush(); // a broken connection is reported by the socket during the flush
+    if (endPending_) {
+        // The peer has ended: nothing goes out. Bytes it sent before are delivered first and
+        // the end after them; with none waiting, the end is reported now.
+        if (incoming_.isEmpty())
+            EndSession();
+        else
+            RaiseError();
+        return;
     }
-    if (endPending_)
+    socket_->write(data);
+    socket_->flush(); // a broken connection is reported by the socket during the flush
+    if (endPending_ && incoming_.isEmpty())
         EndSession();
 }
 
@@ -160,7 +170,14 @@ void WSocket::RetireSocket()
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
     socket->disconnect(this);
-    // Closing does not wait for unsent data; what was already flushed still goes out.
+    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        // Let the bytes still queued (a QUIT, say) go out before the connection ends;
+        // the socket goes away once it has.
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        return;
+    }
     socket->abort();
     socket->deleteLater();
 }
