@@ -1,0 +1,512 @@
+// Tests of the pure protocol and text code: line cutting, line tests, PING tokens, text helpers
+// and text files.
+#include "platform/Failure.h"
+#include "platform/Text.h"
+#include "platform/TextFile.h"
+#include "protocol/LineCutter.h"
+#include "protocol/LineTests.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+// Feeds the chunks in turn and gathers every line they give.
+Lines FeedAll(LineCutter& cutter, const Lines& chunks)
+{
+    Lines lines;
+    for (const QByteArray& chunk : chunks)
+        lines += cutter.Feed(chunk);
+    return lines;
+}
+
+QList<int> ReactionsOf(QByteArrayView line)
+{
+    QList<int> order;
+    TestLine(line).ForEach([&](Reaction r) { order.append(static_cast<int>(r)); });
+    return order;
+}
+
+QByteArray ReadRaw(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+// Runs f and returns the message of the Failure it throws, or a note when it throws none.
+template <typename F> QString FailureMessage(F&& f)
+{
+    try {
+        f();
+    } catch (const Failure& failure) {
+        return failure.Message();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+} // namespace
+
+class TestProtocol : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cutLines_data();
+    void cutLines();
+    void cutAtEverySplit_data();
+    void cutAtEverySplit();
+    void reset();
+
+    void withoutLeadingColon_data();
+    void withoutLeadingColon();
+    void testLine_data();
+    void testLine();
+    void forEachRunsInTestOrder();
+    void pingToken_data();
+    void pingToken();
+
+    void trim_data();
+    void trim();
+    void decodeForDisplay_data();
+    void decodeForDisplay();
+
+    void readLines_data();
+    void readLines();
+    void readMissingFile();
+    void writeLines_data();
+    void writeLines();
+    void writeFileReplacesExactly();
+    void writeFailures_data();
+    void writeFailures();
+    void failedWriteKeepsOldFile();
+};
+
+void TestProtocol::cutLines_data()
+{
+    QTest::addColumn<Lines>("chunks");
+    QTest::addColumn<Lines>("expected");
+
+    const QByteArray full(LineCutter::kMaxPending, 'x');
+    const QByteArray over(LineCutter::kMaxPending + 1, 'x');
+
+    QTest::newRow("crlf lines") << Lines{"a\r\nb\r\n"} << Lines{"a", "b"};
+    QTest::newRow("empty lines") << Lines{"\r\n\r\na\r\n"} << Lines{"", "", "a"};
+    QTest::newRow("lone cr before crlf stays") << Lines{"a\rb\r\n"} << Lines{"a\rb"};
+    QTest::newRow("lone cr after last crlf") << Lines{"a\r\nb\rc"} << Lines{"a", "b"};
+    QTest::newRow("lf alone is not a line end") << Lines{"a\nb\r\n"} << Lines{"a\nb"};
+    QTest::newRow("lf only waits") << Lines{"a\nb\n"} << Lines{};
+    QTest::newRow("no line end waits") << Lines{"abc"} << Lines{};
+    QTest::newRow("rest completed by next chunk") << Lines{"a\r\nbc", "d\r\n"} << Lines{"a", "bcd"};
+    QTest::newRow("rest over several chunks") << Lines{"ab", "cd", "ef\r\n"} << Lines{"abcdef"};
+    QTest::newRow("split between cr and lf") << Lines{"abc\r", "\ndef\r\n"} << Lines{"abc", "def"};
+    QTest::newRow("cr only stream") << Lines{"a\rb\rc\r"} << Lines{"a", "b"};
+    QTest::newRow("last cr cut by next chunk") << Lines{"a\r", "b\r"} << Lines{"a"};
+    QTest::newRow("cr only then crlf chunk") << Lines{"a\rb", "\r\n"} << Lines{"a", "b"};
+    QTest::newRow("empty chunk") << Lines{"", "a\r\n", ""} << Lines{"a"};
+    QTest::newRow("rest of exactly the bound kept") << Lines{full, "\r\n"} << Lines{full};
+    QTest::newRow("rest over the bound dropped") << Lines{over, "y\r\n"} << Lines{"y"};
+    QTest::newRow("rest grows over the bound")
+        << Lines{full.first(40000), full.first(40000), "y\r\n"} << Lines{"y"};
+    QTest::newRow("lines before a long rest")
+        << Lines{"a\r\n" + over, "y\r\n"} << Lines{"a", "y"};
+}
+
+void TestProtocol::cutLines()
+{
+    QFETCH(Lines, chunks);
+    QFETCH(Lines, expected);
+    LineCutter cutter;
+    QCOMPARE(FeedAll(cutter, chunks), expected);
+}
+
+void TestProtocol::cutAtEverySplit_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<Lines>("expected");
+
+    QTest::newRow("crlf")
+        << QByteArray(":srv 001 yo :Bienvenido\r\n\r\nPING :abc\r\n:a!b@c PRIVMSG #x :hola\r\n")
+        << Lines{":srv 001 yo :Bienvenido", "", "PING :abc", ":a!b@c PRIVMSG #x :hola"};
+    QTest::newRow("crlf with lf inside")
+        << QByteArray("a\nb\r\n\nc\r\nd\r\n") << Lines{"a\nb", "\nc", "d"};
+    QTest::newRow("cr only")
+        << QByteArray("uno\r\rdos\rtres\rcuatro") << Lines{"uno", "", "dos", "tres"};
+}
+
+// A stream must give the same lines whether it comes whole, in two chunks split at any byte,
+// or one byte at a time.
+void TestProtocol::cutAtEverySplit()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(Lines, expected);
+
+    LineCutter whole;
+    QCOMPARE(whole.Feed(stream), expected);
+
+    for (qsizetype at = 0; at <= stream.size(); ++at) {
+        LineCutter cutter;
+        const Lines lines = FeedAll(cutter, {stream.first(at), stream.sliced(at)});
+        if (lines != expected)
+            QFAIL(qPrintable(QStringLiteral("split at byte %1 gives other lines").arg(at)));
+    }
+
+    LineCutter bytewise;
+    Lines lines;
+    for (char c : stream)
+        lines += bytewise.Feed(QByteArray(1, c));
+    QCOMPARE(lines, expected);
+}
+
+void TestProtocol::reset()
+{
+    LineCutter cutter;
+    QVERIFY(cutter.Feed("abc").isEmpty());
+    cutter.Reset();
+    QCOMPARE(cutter.Feed("\r\nd\r\n"), (Lines{"", "d"}));
+
+    QVERIFY(cutter.Feed("e\r").isEmpty());
+    cutter.Reset();
+    QCOMPARE(cutter.Feed("\nf\r\n"), (Lines{"\nf"}));
+}
+
+void TestProtocol::withoutLeadingColon_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("prefix") << QByteArray(":srv 001 yo") << QByteArray("srv 001 yo");
+    QTest::newRow("no colon") << QByteArray("PING :x") << QByteArray("PING :x");
+    QTest::newRow("double colon") << QByteArray("::x") << QByteArray(":x");
+    QTest::newRow("blank before colon") << QByteArray(" :x") << QByteArray(" :x");
+    QTest::newRow("colon only") << QByteArray(":") << QByteArray("");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+}
+
+void TestProtocol::withoutLeadingColon()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(WithoutLeadingColon(line).toByteArray(), expected);
+}
+
+void TestProtocol::testLine_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QList<int>>("expected");
+
+    const int registrar = static_cast<int>(Reaction::Registrar);
+    const int mode = static_cast<int>(Reaction::TratarMode);
+    const int ping = static_cast<int>(Reaction::TratarPing);
+    const int part = static_cast<int>(Reaction::TratarPart);
+    const int nick = static_cast<int>(Reaction::TratarNick);
+    const int quit = static_cast<int>(Reaction::TratarQuit);
+    const int join = static_cast<int>(Reaction::TratarJoin);
+    const int nombres = static_cast<int>(Reaction::TratarNombres);
+    const int privmsg = static_cast<int>(Reaction::TratarPrivmsg);
+
+    QTest::newRow("empty") << QByteArray() << QList<int>{};
+    QTest::newRow("welcome") << QByteArray("srv 001 yo :Bienvenido") << QList<int>{};
+    QTest::newRow("ip lookup notice")
+        << QByteArray("srv NOTICE IP_LOOKUP :Buscando") << QList<int>{registrar};
+    QTest::newRow("ip lookup notice with mode")
+        << QByteArray("srv NOTICE IP_LOOKUP :x MODE y") << QList<int>{registrar, mode};
+    QTest::newRow("ip lookup in privmsg")
+        << QByteArray("a!b@c PRIVMSG #x : NOTICE IP_LOOKUP z") << QList<int>{privmsg};
+    QTest::newRow("mode") << QByteArray("yo MODE yo :+i") << QList<int>{mode};
+    QTest::newRow("mode in privmsg")
+        << QByteArray("a!b@c PRIVMSG #x :el MODE nuevo") << QList<int>{privmsg};
+    QTest::newRow("ping") << QByteArray("PING :irc.local") << QList<int>{ping};
+    QTest::newRow("ping after blanks and tabs")
+        << QByteArray(" \t PING :x") << QList<int>{ping};
+    QTest::newRow("ping with prefix") << QByteArray("srv PING :x") << QList<int>{};
+    QTest::newRow("ping privmsg")
+        << QByteArray("PING PRIVMSG #x :hola") << QList<int>{ping, privmsg};
+    QTest::newRow("part") << QByteArray("a!b@c PART #x") << QList<int>{part};
+    QTest::newRow("party matches part") << QByteArray("a!b@c PARTY") << QList<int>{part};
+    QTest::newRow("nick") << QByteArray("a!b@c NICK :nuevo") << QList<int>{nick};
+    QTest::newRow("quit") << QByteArray("a!b@c QUIT :adios") << QList<int>{quit};
+    QTest::newRow("lowercase quit") << QByteArray("a!b@c quit :adios") << QList<int>{};
+    QTest::newRow("join") << QByteArray("a!b@c JOIN #x") << QList<int>{join};
+    QTest::newRow("join without blank after") << QByteArray("a!b@c JOIN") << QList<int>{};
+    QTest::newRow("joined") << QByteArray("a!b@c JOINED #x") << QList<int>{};
+    QTest::newRow("names public") << QByteArray("srv 353 yo = #x :yo @op") << QList<int>{nombres};
+    QTest::newRow("names secret") << QByteArray("srv 353 yo @ #x :yo") << QList<int>{nombres};
+    QTest::newRow("quit in privmsg")
+        << QByteArray("a!b@c PRIVMSG #x :me voy QUIT ya") << QList<int>{quit, privmsg};
+    QTest::newRow("equals in privmsg")
+        << QByteArray("a!b@c PRIVMSG #x :1 + 1 = 2") << QList<int>{privmsg};
+    QTest::newRow("privmsg without blank after") << QByteArray("a!b@c PRIVMSG") << QList<int>{};
+    QTest::newRow("several in privmsg")
+        << QByteArray("a!b@c PRIVMSG #x : PART NICK QUIT JOIN @ ")
+        << QList<int>{part, nick, quit, join, privmsg};
+}
+
+void TestProtocol::testLine()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(ReactionsOf(line), expected);
+
+    const Reactions found = TestLine(line);
+    for (int i = 0; i <= static_cast<int>(Reaction::TratarPrivmsg); ++i)
+        QCOMPARE(found.Has(static_cast<Reaction>(i)), expected.contains(i));
+}
+
+void TestProtocol::forEachRunsInTestOrder()
+{
+    Reactions all;
+    for (int i = static_cast<int>(Reaction::TratarPrivmsg); i >= 0; --i)
+        all.Add(static_cast<Reaction>(i));
+    QList<int> order;
+    all.ForEach([&](Reaction r) { order.append(static_cast<int>(r)); });
+    QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(static_cast<int>(Reaction::TratarPing), 2);
+    QCOMPARE(static_cast<int>(Reaction::TratarNombres), 7);
+}
+
+void TestProtocol::pingToken_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("colon") << QByteArray("PING :irc.local") << QByteArray("irc.local");
+    QTest::newRow("later colons kept") << QByteArray("PING :a:b :c") << QByteArray("a:b :c");
+    QTest::newRow("blanks kept") << QByteArray("PING : a b ") << QByteArray(" a b ");
+    QTest::newRow("empty after colon") << QByteArray("PING :") << QByteArray("");
+    QTest::newRow("first colon anywhere") << QByteArray("PING x:y") << QByteArray("y");
+    QTest::newRow("no colon") << QByteArray("PING abc") << QByteArray("abc");
+    QTest::newRow("no colon, blanks") << QByteArray("  PING   abc") << QByteArray("abc");
+    QTest::newRow("no colon, two words") << QByteArray("PING abc def") << QByteArray("abc def");
+    QTest::newRow("no colon, nothing after") << QByteArray("PING") << QByteArray("");
+}
+
+void TestProtocol::pingToken()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(PingToken(line), expected);
+}
+
+void TestProtocol::trim_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("blanks") << QByteArray("  a b  ") << QByteArray("a b");
+    QTest::newRow("controls") << QByteArray("\t\r\n\x01" "a\x1f\x7f\x1f ") << QByteArray("a\x1f\x7f");
+    QTest::newRow("nul at ends") << QByteArray("\0a\0", 3) << QByteArray("a");
+    QTest::newRow("all blank") << QByteArray(" \t\r\n") << QByteArray("");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("high bytes kept") << QByteArray("\xa0x\xff") << QByteArray("\xa0x\xff");
+    QTest::newRow("inner kept") << QByteArray("a \t b") << QByteArray("a \t b");
+}
+
+void TestProtocol::trim()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Trim(text), expected);
+}
+
+void TestProtocol::decodeForDisplay_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    auto chars = [](std::initializer_list<char16_t> codes) {
+        QString s;
+        for (char16_t c : codes)
+            s.append(QChar(c));
+        return s;
+    };
+
+    QTest::newRow("ascii") << QByteArray("hola") << QStringLiteral("hola");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("utf-8") << QByteArray("ca\xc3\xb1" "a \xe2\x82\xac") << chars({'c', 'a', 0xF1, 'a', ' ', 0x20AC});
+    QTest::newRow("utf-8 outside bmp") << QByteArray("\xf0\x9f\x98\x80") << chars({0xD83D, 0xDE00});
+    QTest::newRow("cp1252 euro") << QByteArray("\x80") << chars({0x20AC});
+    QTest::newRow("cp1252 latin") << QByteArray("caf\xe9") << chars({'c', 'a', 'f', 0xE9});
+    QTest::newRow("cp1252 quotes") << QByteArray("\x93hola\x94") << chars({0x201C, 'h', 'o', 'l', 'a', 0x201D});
+    QTest::newRow("cp1252 undefined codes") << QByteArray("\x81\x8d\x8f\x90\x9d")
+                                            << chars({0x81, 0x8D, 0x8F, 0x90, 0x9D});
+    QTest::newRow("cp1252 last") << QByteArray("\x9f\xff") << chars({0x178, 0xFF});
+    QTest::newRow("one bad byte turns all to cp1252")
+        << QByteArray("\xc3\xb1 \xe9") << chars({0xC3, 0xB1, ' ', 0xE9});
+    QTest::newRow("cut sequence at end") << QByteArray("a\xc3") << chars({'a', 0xC3});
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << chars({0xC0, 0xAF});
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << chars({0xED, 0xA0, 0x20AC});
+}
+
+void TestProtocol::decodeForDisplay()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(DecodeForDisplay(bytes), expected);
+}
+
+void TestProtocol::readLines_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Lines>("expected");
+
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
+    QTest::newRow("empty line between") << QByteArray("a\r\n\r\nb") << Lines{"a", "", "b"};
+    QTest::newRow("lone cr") << QByteArray("a\rb\r") << Lines{"a", "b"};
+    QTest::newRow("lone lf") << QByteArray("a\nb\n") << Lines{"a", "b"};
+    QTest::newRow("lf cr is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << Lines{"a", "b", "c", "d"};
+    QTest::newRow("no final end") << QByteArray("a\r\nlast") << Lines{"a", "last"};
+    QTest::newRow("empty file") << QByteArray() << Lines{};
+    QTest::newRow("only an end") << QByteArray("\r\n") << Lines{""};
+    QTest::newRow("nul ends the text") << QByteArray("a\r\nb\0c\r\nd", 9) << Lines{"a", "b"};
+    QTest::newRow("nul first") << QByteArray("\0a\r\n", 4) << Lines{};
+    QTest::newRow("bytes kept") << QByteArray(" \xe9\t \r\n") << Lines{" \xe9\t "};
+}
+
+void TestProtocol::readLines()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Lines, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("texto.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    QCOMPARE(ReadLines(path), expected);
+}
+
+void TestProtocol::readMissingFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("no_existe.txt");
+    QCOMPARE(FailureMessage([&] { ReadLines(path); }), "Cannot open file " + path);
+}
+
+void TestProtocol::writeLines_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("two lines") << Lines{"a", "b"} << QByteArray("a\r\nb\r\n");
+    QTest::newRow("empty lines") << Lines{"", ""} << QByteArray("\r\n\r\n");
+    QTest::newRow("bytes kept") << Lines{" \xe9\t "} << QByteArray(" \xe9\t \r\n");
+    QTest::newRow("no lines") << Lines{} << QByteArray();
+}
+
+void TestProtocol::writeLines()
+{
+    QFETCH(Lines, lines);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("lineas.txt");
+    WriteLines(path, lines);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(ReadRaw(path), expected);
+}
+
+void TestProtocol::writeFileReplacesExactly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("conversacion.txt");
+
+    WriteFile(path, QByteArray(1000, 'z'));
+    const QByteArray bytes("a\0b\r\rc\n\xff", 9);
+    WriteFile(path, bytes);
+    QCOMPARE(ReadRaw(path), bytes);
+
+    WriteFile(path, QByteArray());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestProtocol::writeFailures_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<bool>("asLines");
+
+    QTest::newRow("missing directory, file") << QStringLiteral("falta/x.txt") << false;
+    QTest::newRow("missing directory, lines") << QStringLiteral("falta/x.txt") << true;
+    QTest::newRow("parent is a file, file") << QStringLiteral("fichero/x.txt") << false;
+    QTest::newRow("parent is a file, lines") << QStringLiteral("fichero/x.txt") << true;
+    QTest::newRow("target is a directory") << QStringLiteral("carpeta") << false;
+}
+
+void TestProtocol::writeFailures()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(bool, asLines);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile parentFile(dir.filePath("fichero"));
+    QVERIFY(parentFile.open(QIODevice::WriteOnly));
+    parentFile.close();
+    QVERIFY(QDir(dir.path()).mkdir("carpeta"));
+
+    const QString path = dir.filePath(relativePath);
+    const QString message = FailureMessage([&] {
+        if (asLines)
+            WriteLines(path, {"a"});
+        else
+            WriteFile(path, "a");
+    });
+    QCOMPARE(message, "Cannot create file " + path);
+    QVERIFY(QFileInfo(dir.filePath("carpeta")).isDir());
+}
+
+// A write that fails half way (the file size limit is hit) must leave the old file whole and
+// no scratch file behind.
+void TestProtocol::failedWriteKeepsOldFile()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("guardado.txt");
+    const QByteArray old("linea vieja\r\n");
+    WriteFile(path, old);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+        const QString message = FailureMessage([&] { WriteFile(path, QByteArray(100000, 'n')); });
+        QCOMPARE(message, "Cannot create file " + path);
+    }
+
+    QCOMPARE(ReadRaw(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"guardado.txt"});
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestProtocol)
+#include "test_protocol.moc"
