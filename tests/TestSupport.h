@@ -1,19 +1,50 @@
 // Helpers shared by the tests that drive real windows: answering modal dialogs and boxes.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+
+// Owner of the answers still waiting for their dialog, so that a test can drop them.
+inline QObject& PendingAnswers()
+{
+    static QPointer<QObject> holder;
+    if (!holder)
+        holder = new QObject(qApp);
+    return *holder;
+}
+
+// Drops the answers whose dialog never opened, so that none answers a later test's dialog.
+inline void CancelPendingAnswers()
+{
+    qDeleteAll(PendingAnswers().findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
+}
+
+// Closes a modal widget: the first button of a message box, reject for other dialogs.
+inline void CloseModal(QWidget* modal)
+{
+    auto* message = qobject_cast<QMessageBox*>(modal);
+    if (message && !message->buttons().isEmpty())
+        message->buttons().constFirst()->click();
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
 
 // Runs answer(dialog) on the next modal widget that opens, from the event loop, once.
 // The answer must close the dialog (accept, reject, click a button).
 inline void AnswerNextModal(std::function<void(QWidget*)> answer)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&PendingAnswers());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -26,11 +57,19 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer)
     timer->start();
 }
 
-// Fills the next input box with text and presses OK (or Cancel when ok is false).
-inline void AnswerInputBox(const QString& text, bool ok = true)
+// Fills the next input box with text and presses OK (or Cancel when ok is false); records
+// the box's caption and prompt when asked to.
+inline void AnswerInputBox(const QString& text, bool ok = true, QString* caption = nullptr,
+                           QString* prompt = nullptr)
 {
-    AnswerNextModal([text, ok](QWidget* box) {
+    AnswerNextModal([text, ok, caption, prompt](QWidget* box) {
         auto* dialog = qobject_cast<QDialog*>(box);
+        if (caption)
+            *caption = box->windowTitle();
+        if (prompt) {
+            const auto* label = box->findChild<QLabel*>();
+            *prompt = label ? label->text() : QString();
+        }
         if (auto* field = box->findChild<QLineEdit*>())
             field->setText(text);
         ok ? dialog->accept() : dialog->reject();
@@ -46,9 +85,29 @@ inline void AnswerMessageBox(QString* text = nullptr, QString* caption = nullptr
             *text = message ? message->text() : QString();
         if (caption)
             *caption = box->windowTitle();
-        if (message)
-            message->buttons().constFirst()->click();
-        else
-            qobject_cast<QDialog*>(box)->reject();
+        CloseModal(box);
     });
 }
+
+// For steps that must show no message box: while it lives, every message box that opens is
+// closed and its text kept.
+class UnexpectedBoxes {
+public:
+    UnexpectedBoxes()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts_.append(box->text());
+            CloseModal(box);
+        });
+        timer_.start();
+    }
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+};
