@@ -685,6 +685,8 @@ void TestApp::closingStatusWindowOnlyMinimizes()
         QTest::qWait(50);
         QVERIFY(window);
         QVERIFY(window->isMinimized());
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isVisible());
         QCOMPARE(frame().MDIChildCount(), 1);
     }
 }
