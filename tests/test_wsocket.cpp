@@ -112,7 +112,7 @@ QString RefusingPort()
 struct Recorder {
     QStringList events;
 
-    void attach(WSocket& ws)
+    explicit Recorder(WSocket& ws)
     {
         ws.OnDataAvailable = [this, &ws] { events << "data:" + QString::fromLatin1(ws.ReceiveStr()); };
         ws.OnSessionClosed = [this] { events << "closed"; };
@@ -191,8 +191,7 @@ private slots:
         QFETCH(QString, addr);
         QFETCH(QString, port);
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         ws.Addr = addr;
         ws.Port = port;
 
@@ -220,8 +219,7 @@ private slots:
         PeerServer server;
         QVERIFY(server.listening());
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         ws.Addr = addr;
         ws.Port = portPadding + server.port() + portPadding;
 
@@ -238,8 +236,7 @@ private slots:
         const QString port = RefusingPort();
         QVERIFY(!port.isEmpty());
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         ws.Addr = "127.0.0.1";
         ws.Port = port;
 
@@ -273,8 +270,7 @@ private slots:
         QFETCH(QStringList, expected);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, stage))
             return;
 
@@ -308,8 +304,7 @@ private slots:
         QFETCH(QStringList, expected);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, stage))
             return;
 
@@ -335,8 +330,7 @@ private slots:
         QFETCH(QStringList, expected);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
 
@@ -362,8 +356,7 @@ private slots:
         QFETCH(bool, throws);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         int calls = 0;
@@ -393,8 +386,7 @@ private slots:
     {
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         int depth = 0;
@@ -437,8 +429,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         QByteArray got;
@@ -465,8 +456,7 @@ private slots:
         QFETCH(bool, closeFirst);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         server.write(0, "old");
@@ -507,8 +497,7 @@ private slots:
         QFETCH(QByteArray, before);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         if (!greeting.isEmpty()) {
@@ -538,8 +527,7 @@ private slots:
         QFETCH(bool, reset);
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
 
@@ -564,8 +552,7 @@ private slots:
     {
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         ws.OnDataAvailable = [&] {
@@ -598,8 +585,7 @@ private slots:
     {
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         server.write(0, "ERROR :bye\r\n");
@@ -625,8 +611,7 @@ private slots:
     {
         PeerServer server;
         WSocket ws;
-        Recorder rec;
-        rec.attach(ws);
+        Recorder rec(ws);
         if (!bringTo(ws, rec, server, Stage::Open))
             return;
         bool reconnect = true;
@@ -671,8 +656,7 @@ private slots:
         QFETCH(QByteArray, waiting);
         PeerServer server;
         auto ws = std::make_unique<WSocket>();
-        Recorder rec;
-        rec.attach(*ws);
+        Recorder rec(*ws);
         if (!bringTo(*ws, rec, server, stage))
             return;
         if (!waiting.isEmpty()) {
