@@ -29,7 +29,7 @@ QString DecodeCp1252(QByteArrayView bytes)
 
 } // namespace
 
-QByteArray Trim(QByteArrayView text)
+QByteArrayView TrimmedView(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -37,8 +37,10 @@ QByteArray Trim(QByteArrayView text)
         ++begin;
     while (end > begin && IsControlOrBlank(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toByteArray();
+    return text.sliced(begin, end - begin);
 }
+
+QByteArray Trim(QByteArrayView text) { return TrimmedView(text).toByteArray(); }
 
 QString DecodeForDisplay(QByteArrayView bytes)
 {

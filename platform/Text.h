@@ -7,6 +7,8 @@
 
 // Removes from both ends every character of code 0 to 32.
 QByteArray Trim(QByteArrayView text);
+// The same, as a view into text: no copy.
+QByteArrayView TrimmedView(QByteArrayView text);
 
 // Decodes bytes for display: UTF-8 where the bytes are valid UTF-8, otherwise Windows-1252,
 // so that both modern peers and old Latin-1 peers read right.

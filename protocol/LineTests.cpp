@@ -16,7 +16,7 @@ Reactions TestLine(QByteArrayView line)
         found.Add(Reaction::Registrar);
     if (!privmsg && line.contains(" MODE "))
         found.Add(Reaction::TratarMode);
-    if (Trim(line).startsWith("PING"))
+    if (TrimmedView(line).startsWith("PING"))
         found.Add(Reaction::TratarPing);
     if (line.contains(" PART"))
         found.Add(Reaction::TratarPart);
