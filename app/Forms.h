@@ -6,8 +6,16 @@
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
 
+#include <QString>
+
+// filesDirectory is where the settings and list files lie: the program's own directory in
+// a real run, a scratch directory in tests.
 struct Forms {
-    Forms() { Form1.UseDialogs(Form3, Form5, Form6); }
+    explicit Forms(const QString& filesDirectory)
+        : Form3(filesDirectory), Form5(filesDirectory)
+    {
+        Form1.UseDialogs(Form3, Form5, Form6);
+    }
 
     TForm1 Form1; // the first created: the application's main window
     TForm3 Form3;

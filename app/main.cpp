@@ -5,7 +5,7 @@
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    Forms forms;
+    Forms forms(QCoreApplication::applicationDirPath());
     forms.Form1.show();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <cstdio>
@@ -22,7 +23,8 @@ int main(int argc, char** argv)
 
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
-    Forms forms;
+    QTemporaryDir dir;
+    Forms forms(dir.path());
     forms.Form1.show();
     forms.Form3.Edit1->setText("127.0.0.1");
     forms.Form3.Edit2->setText(QString::number(server.serverPort()));

@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent)
+TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
+    : QDialog(parent), filesDirectory_(filesDirectory)
 {
     setWindowTitle(QStringLiteral("Configuración"));
     Edit1 = new QLineEdit(QStringLiteral("localhost"), this);

@@ -10,7 +10,8 @@ namespace {
 const QString kDefaultChannel = QStringLiteral("aula-de-sistemas");
 }
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent)
+TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
+    : QDialog(parent), filesDirectory_(filesDirectory)
 {
     setWindowTitle(QStringLiteral("Seleccionar Canal"));
     auto* layout = new QVBoxLayout(this);

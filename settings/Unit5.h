@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QString>
 
 class QLineEdit;
 class QListWidget;
@@ -10,7 +11,8 @@ class QListWidget;
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget* parent = nullptr);
+    // Its list file lies in filesDirectory.
+    explicit TForm5(const QString& filesDirectory, QWidget* parent = nullptr);
 
     // A new connection starts the dialog afresh: no channels listed, the default channel typed.
     void Reset();
@@ -20,4 +22,7 @@ public:
 
     // The channel chosen last, without "#"; empty when none was chosen.
     QByteArray CanalElegido;
+
+private:
+    const QString filesDirectory_;
 };

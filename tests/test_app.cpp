@@ -1,6 +1,6 @@
 // The whole program driven through its menu and its dialogs against a scripted IRC server
 // that sends exact bytes in exact chunks and records every byte the client sends.
-#include "TestSupport.h"
+#include "support/AppFixture.h"
 
 #include "app/Forms.h"
 #include "platform/Application.h"
@@ -26,73 +26,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
-
-// An IRC server of one connection whose every byte is chosen by the test.
-class ScriptedServer {
-public:
-    ScriptedServer()
-    {
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                ++connections;
-                peer = socket;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket] { received += socket->readAll(); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                 [this] { clientClosed = true; });
-            }
-        });
-        server_.listen(QHostAddress::LocalHost, 0);
-    }
-
-    bool listening() const { return server_.isListening(); }
-    QString port() const { return QString::number(server_.serverPort()); }
-
-    bool waitForConnection() { return QTest::qWaitFor([this] { return !peer.isNull(); }, kWaitMs); }
-    bool waitForClientClosed() { return QTest::qWaitFor([this] { return clientClosed; }, kWaitMs); }
-
-    // One chunk: small writes on loopback arrive in one piece.
-    void send(const QByteArray& bytes)
-    {
-        peer->write(bytes);
-        peer->flush();
-    }
-
-    // A PING whose PONG proves that the client has sent all it meant to send before it.
-    bool sync()
-    {
-        const QByteArray token = "sync" + QByteArray::number(++syncs_);
-        send("PING :" + token + "\r\n");
-        return QTest::qWaitFor([&] { return received.endsWith("PONG " + token + "\r\n"); },
-                               kWaitMs);
-    }
-    // Drops the barrier's answer again, leaving what the client sent by itself.
-    QByteArray receivedBeforeSync() const
-    {
-        return received.left(received.lastIndexOf("PONG sync"));
-    }
-
-    // An orderly end (FIN).
-    void closePeer() { peer->disconnectFromHost(); }
-    // An abortive end (RST): the client's next send fails.
-    void resetPeer()
-    {
-        const linger abortive{1, 0};
-        ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                     &abortive, sizeof abortive);
-        peer->abort();
-    }
-
-    QPointer<QTcpSocket> peer;
-    QByteArray received;
-    int connections = 0;
-    bool clientClosed = false;
-
-private:
-    QTcpServer server_;
-    int syncs_ = 0;
-};
+constexpr int kWaitMs = LoopbackServer::kWaitMs;
 
 // Keeps what the window's conversation held when the window was hidden.
 class TextAtHide : public QObject {
@@ -150,18 +84,6 @@ void SaveAs(QWidget* modal, const QString& path)
     static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its accept()
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteTestFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 const QString kDisconnectedMenu =
     "Conectar=1 Configuración=1 Desconectar=0 Entrar en Canal=0 Enviar Comando=0";
 const QString kConnectedMenu =
@@ -212,11 +134,13 @@ private slots:
     void closingMainWindowSendsNothing();
 
 private:
-    TForm1& frame() { return forms_->Form1; }
+    TForm1& frame() { return app_->frame(); }
     void setSettings(const QString& host, const QString& port, const QString& nick = "pepe",
-                     const QString& user = "juan", const QString& full = "Juan Perez");
-    // Conectar with valid settings, waiting until the connection is open.
-    bool connectClient();
+                     const QString& user = "juan", const QString& full = "Juan Perez")
+    {
+        app_->setSettings(host, port, nick, user, full);
+    }
+    bool connectClient() { return app_->connectClient(); }
     TForm4* status();
     QList<TForm4*> statusWindows();
     QByteArray statusText();
@@ -225,60 +149,22 @@ private:
     TForm4* openPrivate(const QByteArray& caption);
     void typeAndEnter(TForm4* window, const QString& text);
 
-    std::unique_ptr<Forms> forms_;
-    std::unique_ptr<ScriptedServer> server_;
-    QTimer hangGuard_;
-    QStringList stuckDialogs_;
+    std::unique_ptr<AppFixture> app_;
+    LoopbackServer* server_ = nullptr;
 };
 
 void TestApp::init()
 {
-    server_ = std::make_unique<ScriptedServer>();
+    app_ = std::make_unique<AppFixture>();
+    server_ = &app_->server;
     QVERIFY(server_->listening());
-    forms_ = std::make_unique<Forms>();
-    frame().show();
-    // A dialog nobody answers would hang the run: close it and fail the test instead.
-    stuckDialogs_.clear();
-    hangGuard_.setInterval(20000);
-    hangGuard_.callOnTimeout(this, [this] {
-        for (int i = 0; i < 10; ++i) {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                break;
-            stuckDialogs_.append(modal->windowTitle());
-            CloseModal(modal);
-        }
-    });
-    hangGuard_.start();
 }
 
 void TestApp::cleanup()
 {
-    hangGuard_.stop();
-    hangGuard_.disconnect();
-    CancelPendingAnswers();
-    forms_.reset();
-    server_.reset();
-    QVERIFY2(stuckDialogs_.isEmpty(), qPrintable("unanswered: " + stuckDialogs_.join(", ")));
-}
-
-void TestApp::setSettings(const QString& host, const QString& port, const QString& nick,
-                          const QString& user, const QString& full)
-{
-    TForm3& settings = forms_->Form3;
-    settings.Edit1->setText(host);
-    settings.Edit2->setText(port);
-    settings.Edit5->setText(nick);
-    settings.Edit3->setText(user);
-    settings.Edit4->setText(full);
-}
-
-bool TestApp::connectClient()
-{
-    setSettings("127.0.0.1", server_->port());
-    frame().Conectar1->trigger();
-    return server_->waitForConnection() &&
-           QTest::qWaitFor([this] { return frame().WSocket1->IsOpen(); }, kWaitMs);
+    const QStringList stuck = app_->stuckDialogs;
+    app_.reset();
+    QVERIFY2(stuck.isEmpty(), qPrintable("unanswered: " + stuck.join(", ")));
 }
 
 QList<TForm4*> TestApp::statusWindows()
@@ -389,7 +275,7 @@ void TestApp::conectarValidatesSettings()
     QFETCH(bool, accepted);
 
     setSettings(host, port == "server" ? server_->port() : port, nick, user, full);
-    forms_->Form5.Edit1->setText("otro");
+    app_->forms->Form5.Edit1->setText("otro");
 
     if (accepted) {
         UnexpectedBoxes boxes;
@@ -407,15 +293,15 @@ void TestApp::conectarValidatesSettings()
     QCOMPARE(text, QStringLiteral("Debes rellenar los campos :Servidor,Puerto y Nick"));
     QCOMPARE(menuState(), kDisconnectedMenu);
     QCOMPARE(frame().MDIChildCount(), 0);
-    QCOMPARE(forms_->Form5.Edit1->text(), QStringLiteral("otro"));
+    QCOMPARE(app_->forms->Form5.Edit1->text(), QStringLiteral("otro"));
     QTest::qWait(200);
     QCOMPARE(server_->connections, 0);
 }
 
 void TestApp::conectarOpensStatusWindowAndResetsChannelDialog()
 {
-    forms_->Form5.Edit1->setText("otro");
-    forms_->Form5.ListBox1->addItem("#viejo");
+    app_->forms->Form5.Edit1->setText("otro");
+    app_->forms->Form5.ListBox1->addItem("#viejo");
     QVERIFY(connectClient());
 
     QCOMPARE(menuState(), kConnectedMenu);
@@ -425,8 +311,8 @@ void TestApp::conectarOpensStatusWindowAndResetsChannelDialog()
     QCOMPARE(window->Memo1->Text(), QByteArray());
     QVERIFY(!window->Edit1->isVisible());
     QVERIFY(!window->Panel1->isVisible());
-    QCOMPARE(forms_->Form5.Edit1->text(), QStringLiteral("aula-de-sistemas"));
-    QCOMPARE(forms_->Form5.ListBox1->count(), 0);
+    QCOMPARE(app_->forms->Form5.Edit1->text(), QStringLiteral("aula-de-sistemas"));
+    QCOMPARE(app_->forms->Form5.ListBox1->count(), 0);
 }
 
 // ---- received data ----
@@ -496,8 +382,8 @@ void TestApp::lookupNoticeRegisters()
         QTRY_COMPARE(server_->received, sent);
         QTRY_COMPARE(statusText(), registration + "Conectando al Servidor\r\n");
     }
-    QCOMPARE(forms_->Form3.Edit3->text(), userAfter);
-    QCOMPARE(forms_->Form3.Edit4->text(), fullAfter);
+    QCOMPARE(app_->forms->Form3.Edit3->text(), userAfter);
+    QCOMPARE(app_->forms->Form3.Edit4->text(), fullAfter);
     QVERIFY(server_->sync());
     QCOMPARE(server_->receivedBeforeSync(), sent);
 }
@@ -615,7 +501,7 @@ void TestApp::connectionRefusedKeepsMenuConnected()
 {
     QString port;
     {
-        ScriptedServer gone; // a port that had a listener a moment ago
+        LoopbackServer gone; // a port that had a listener a moment ago
         port = gone.port();
     }
     setSettings("127.0.0.1", port);
@@ -727,7 +613,7 @@ void TestApp::privateEchoUsesNickAtSendTime()
     QVERIFY(connectClient());
     TForm4* window = openPrivate("ana");
     typeAndEnter(window, "uno");
-    forms_->Form3.Edit5->setText("juana");
+    app_->forms->Form3.Edit5->setText("juana");
     typeAndEnter(window, "dos");
     QCOMPARE(window->Memo1->Text(), QByteArray("<pepe> uno\r\n<juana> dos\r\n"));
     QTRY_COMPARE(server_->received, QByteArray("PRIVMSG ana :uno\r\nPRIVMSG ana :dos\r\n"));
@@ -781,7 +667,7 @@ void TestApp::saveConversation()
 
     QVERIFY(answered);
     QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(ReadFile(path), window->Memo1->Text());
+    QCOMPARE(ReadTestFile(path), window->Memo1->Text());
     if (typed.isEmpty())
         QCOMPARE(QFileInfo(path).size(), 0);
 }
@@ -816,7 +702,7 @@ void TestApp::saveFailureShownAndNothingChanged()
     typeAndEnter(window, "uno");
     AnswerNextModal([&](QWidget* modal) { SaveAs(modal, good); });
     window->SpeedButton1->click();
-    const QByteArray saved = ReadFile(good);
+    const QByteArray saved = ReadTestFile(good);
     QCOMPARE(saved, QByteArray("<pepe> uno\r\n"));
 
     typeAndEnter(window, "dos");
@@ -832,7 +718,7 @@ void TestApp::saveFailureShownAndNothingChanged()
     QCOMPARE(text, "Cannot create file " + QDir::toNativeSeparators(bad));
     QCOMPARE(caption, QStringLiteral("Parlotex"));
     QVERIFY(!QFile::exists(bad));
-    QCOMPARE(ReadFile(good), saved);
+    QCOMPARE(ReadTestFile(good), saved);
     QTest::qWait(50);
     QVERIFY(window);
     QCOMPARE(frame().MDIChildCount(), 2);
@@ -915,7 +801,7 @@ void TestApp::serverClosesWhileSaveDialogOpen()
 
     QVERIFY(goneWhileOpen);
     if (accept)
-        QCOMPARE(ReadFile(path), conversation);
+        QCOMPARE(ReadTestFile(path), conversation);
     else
         QVERIFY(!QFile::exists(path));
     QTRY_VERIFY(window.isNull());
@@ -987,7 +873,7 @@ void TestApp::dataHandledWhileAboutBoxOpen()
                   });
     });
     frame().Acercade1->trigger();
-    QCOMPARE(opened, &forms_->Form6);
+    QCOMPARE(opened, &app_->forms->Form6);
     QVERIFY(answeredWhileOpen);
 }
 
@@ -999,7 +885,7 @@ void TestApp::closingMainWindowSendsNothing()
     QTRY_COMPARE(server_->received, registration);
 
     frame().close();
-    forms_.reset();
+    app_->forms.reset();
 
     QVERIFY(server_->waitForClientClosed());
     QCOMPARE(server_->received, registration);

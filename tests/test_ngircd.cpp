@@ -1,5 +1,5 @@
 // Against a real IRC server: ngircd on a free loopback port, with a short ping timeout.
-#include "TestSupport.h"
+#include "support/AppFixture.h"
 
 #include "app/Forms.h"
 #include "platform/Application.h"
@@ -136,12 +136,9 @@ void TestNgircd::registersByHandChatsAnswersPingsAndQuits()
     Observer observer;
     QVERIFY(observer.Join(port_, "#parlotex"));
 
-    Forms forms;
-    TForm1& main = forms.Form1;
-    main.show();
-    forms.Form3.Edit1->setText("127.0.0.1");
-    forms.Form3.Edit2->setText(QString::number(port_));
-    forms.Form3.Edit5->setText("tester");
+    AppFixture app;
+    TForm1& main = app.frame();
+    app.setSettings("127.0.0.1", QString::number(port_), "tester");
     main.Conectar1->trigger();
     QPointer<TForm4> status = StatusWindow(main);
     QVERIFY(status);

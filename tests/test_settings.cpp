@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSettings : public QObject {
@@ -16,7 +17,8 @@ private slots:
 
 void TestSettings::initialTexts()
 {
-    TForm3 form;
+    QTemporaryDir dir;
+    TForm3 form(dir.path());
     QCOMPARE(form.windowTitle(), QStringLiteral("Configuración"));
     QCOMPARE(form.Edit1->text(), QStringLiteral("localhost"));
     QCOMPARE(form.Edit2->text(), QStringLiteral("6667"));
@@ -50,7 +52,8 @@ void TestSettings::typingIsLimitedButProgramTextIsNot()
     QFETCH(bool, paste);
     QFETCH(QString, expected);
 
-    TForm3 form;
+    QTemporaryDir dir;
+    TForm3 form(dir.path());
     QLineEdit* edit = field == "port" ? form.Edit2 : field == "nick" ? form.Edit5 : form.Edit3;
     form.show();
     edit->setText(start);

@@ -1,4 +1,4 @@
-// Helpers shared by the tests that drive real windows: answering modal dialogs and boxes.
+// Answering modal dialogs and boxes from the event loop, as a user would.
 #pragma once
 
 #include <QAbstractButton>
