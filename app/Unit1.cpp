@@ -32,9 +32,10 @@ TForm1::TForm1()
     });
 
     WSocket1 = new WSocket(this);
+    // Socket events arrive from the event loop: each catches at its entry, like a command.
     WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
-    WSocket1->OnSessionClosed = [this] { WSocket1SessionClosed(); };
-    WSocket1->OnError = [this] { WSocket1Error(); };
+    WSocket1->OnSessionClosed = Command(this, &TForm1::WSocket1SessionClosed);
+    WSocket1->OnError = Command(this, &TForm1::WSocket1Error);
 
     CreateMenu();
     SetMenuConnected(false);
@@ -51,6 +52,8 @@ TForm1::~TForm1()
     // windows go after this window's own members, so they must not report back to it.
     ClientArea->disconnect(this);
     delete WSocket1;
+    // The conversation windows take themselves out of the list while it still exists.
+    delete ClientArea;
 }
 
 void TForm1::UseDialogs(TForm3& settings, TForm5& channels, TForm6& about)
@@ -148,24 +151,47 @@ void TForm1::BringToFront(ConversationWindow* window)
 
 void TForm1::SendLine(const QByteArray& line) { WSocket1->SendStr(line); }
 
-QByteArray TForm1::Nick() const { return form3_->Edit5->text().toUtf8(); }
+QByteArray TForm1::Nick() const { return SettingField(Setting::Nick)->text().toUtf8(); }
 
-TForm4* TForm1::AsStatusWindow(ConversationWindow* window)
+void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
-    // Known by its caption, but never a channel window that happens to share it.
-    if (window && window->WindowKind() == ConversationWindow::Kind::Status &&
-        window->Caption() == "#Status")
-        return static_cast<TForm4*>(window);
+    std::erase(windows_, window);
+}
+
+ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
+{
+    auto* window = new TForm4(*this, WindowKind::Private);
+    window->SetCaption(caption);
+    window->ClearConversation();
+    BringToFront(window);
+    return window;
+}
+
+QLineEdit* TForm1::SettingField(Setting setting) const
+{
+    switch (setting) {
+    case Setting::Server:
+        return form3_->Edit1;
+    case Setting::Port:
+        return form3_->Edit2;
+    case Setting::Nick:
+        return form3_->Edit5;
+    case Setting::User:
+        return form3_->Edit3;
+    case Setting::FullName:
+        return form3_->Edit4;
+    }
     return nullptr;
 }
 
-void TForm1::AppendToStatusWindows(QByteArrayView line)
+QByteArray TForm1::ReadSetting(Setting setting) { return SettingField(setting)->text().toUtf8(); }
+
+void TForm1::WriteSetting(Setting setting, const QByteArray& value)
 {
-    const int count = MDIChildCount();
-    for (int i = 0; i < count; ++i)
-        if (TForm4* status = AsStatusWindow(MDIChildren(i)))
-            status->Memo1->Append(line);
+    SettingField(setting)->setText(QString::fromUtf8(value));
 }
+
+void TForm1::RunJoinCommand() {}
 
 // ---- menu commands ----
 
@@ -180,12 +206,12 @@ void TForm1::Conectar()
     }
     WSocket1->Addr = form3_->Edit1->text();
     WSocket1->Port = form3_->Edit2->text();
-    lineCutter_.Reset();
+    reactions_.ResetLines();
     WSocket1->Connect();
     form5_->Reset();
     SetMenuConnected(true);
 
-    auto* status = new TForm4(*this, ConversationWindow::Kind::Status);
+    auto* status = new TForm4(*this, WindowKind::Status);
     status->SetCaption("#Status");
     BringToFront(status);
     status->HideInputStrip();
@@ -208,7 +234,7 @@ void TForm1::EnviarMensaje1Click()
         return;
     const QByteArray text = typed.toUtf8();
     WSocket1->SendStr(text + "\r\n");
-    AppendToStatusWindows(text);
+    reactions_.AppendToStatusWindows(text);
 }
 
 void TForm1::Configurar1Click() { form3_->exec(); }
@@ -251,7 +277,7 @@ void TForm1::Acercade1Click() { form6_->exec(); }
 void TForm1::WSocket1DataAvailable()
 {
     const QByteArray text = WSocket1->ReceiveStr();
-    AppendToStatusWindows(text);
+    reactions_.AppendToStatusWindows(text);
     if (!text.isEmpty())
         ProcesarLineas(text);
 }
@@ -265,8 +291,10 @@ void TForm1::WSocket1SessionClosed()
     }
 }
 
+void TForm1::ProcesarLineas(const QByteArray& chunk) { reactions_.ProcesarLineas(chunk); }
+
 void TForm1::WSocket1Error()
 {
     WSocket1->Close();
-    AppendToStatusWindows("Desconectado");
+    reactions_.AppendToStatusWindows("Desconectado");
 }

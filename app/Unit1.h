@@ -2,7 +2,8 @@
 // conversation windows, which it keeps in a list, most recently activated first.
 #pragma once
 
-#include "protocol/LineCutter.h"
+#include "protocol/ClientWindows.h"
+#include "protocol/Reactions.h"
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMdiArea;
 class QMenu;
 class TForm3;
@@ -19,7 +21,7 @@ class TForm5;
 class TForm6;
 class WSocket;
 
-class TForm1 : public QMainWindow, public ChatHost {
+class TForm1 : public QMainWindow, public ChatHost, public ClientWindows {
     Q_OBJECT
 public:
     TForm1();
@@ -30,14 +32,21 @@ public:
 
     // The window list: the number of conversation windows now, and the one at position i
     // (nullptr at or beyond the count).
-    int MDIChildCount();
-    ConversationWindow* MDIChildren(int i);
+    int MDIChildCount() override;
+    ConversationWindow* MDIChildren(int i) override;
 
     // ChatHost
     void AddConversationWindow(ConversationWindow* window) override;
+    void RemoveConversationWindow(ConversationWindow* window) override;
     void BringToFront(ConversationWindow* window) override;
     void SendLine(const QByteArray& line) override;
     QByteArray Nick() const override;
+
+    // ClientWindows
+    ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
+    QByteArray ReadSetting(Setting setting) override;
+    void WriteSetting(Setting setting, const QByteArray& value) override;
+    void RunJoinCommand() override;
 
     WSocket* WSocket1;
     QMdiArea* ClientArea;
@@ -69,25 +78,20 @@ private:
     void FormShow();
     void WindowActivated(ConversationWindow* window);
     void PruneWindowList();
-    // The window as the status window, if it is one.
-    static TForm4* AsStatusWindow(ConversationWindow* window);
-    // Appends a line to every status window.
-    void AppendToStatusWindows(QByteArrayView line);
+    QLineEdit* SettingField(Setting setting) const;
 
     // Socket events.
     void WSocket1DataAvailable();
     void WSocket1SessionClosed();
     void WSocket1Error();
 
-    // Received lines and the reactions they call.
+    // Received text goes to the reactions.
     void ProcesarLineas(const QByteArray& chunk);
-    void Registrar();
-    void TratarPing(const QByteArray& line);
 
     TForm3* form3_ = nullptr;
     TForm5* form5_ = nullptr;
     TForm6* form6_ = nullptr;
-    LineCutter lineCutter_;
+    Reactions reactions_{*this};
     std::vector<QPointer<ConversationWindow>> windows_;
     bool shown_ = false;
 };

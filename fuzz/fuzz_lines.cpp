@@ -35,7 +35,7 @@ void Handle(const QByteArray& received)
     const QByteArrayView line = WithoutLeadingColon(received);
     Check(line.size() >= received.size() - 1);
 
-    const Reactions found = TestLine(line);
+    const ReactionSet found = TestLine(line);
     int last = -1;
     found.ForEach([&](Reaction r) {
         Check(static_cast<int>(r) > last);

@@ -103,8 +103,14 @@ void WSocket::SendStr(const QByteArray& data)
     }
     socket_->write(data);
     socket_->flush(); // a broken connection is reported by the socket during the flush
-    if (endPending_ && incoming_.isEmpty())
-        EndSession();
+    if (endPending_) {
+        // The connection broke under this send: what the peer sent before is handled first,
+        // then the end is reported, both before the send returns.
+        if (!incoming_.isEmpty())
+            DeliverData();
+        if (state_ != State::Closed)
+            EndSession();
+    }
 }
 
 void WSocket::TakeIncoming()
@@ -128,13 +134,9 @@ void WSocket::Deliver()
         return;
     TakeIncoming();
     if (!incoming_.isEmpty()) {
-        if (OnDataAvailable) {
-            try {
-                OnDataAvailable();
-            } catch (...) {
-                // A failure while handling received data ends that handling only.
-            }
-        }
+        DeliverData();
+        if (state_ == State::Closed)
+            return;
         TakeIncoming();
         if (!incoming_.isEmpty() || endPending_)
             ScheduleDelivery();
@@ -142,6 +144,17 @@ void WSocket::Deliver()
     }
     if (endPending_)
         EndSession();
+}
+
+void WSocket::DeliverData()
+{
+    if (!OnDataAvailable)
+        return;
+    try {
+        OnDataAvailable();
+    } catch (...) {
+        // A failure while handling received data ends that handling only.
+    }
 }
 
 void WSocket::RemoteEnded()

@@ -45,6 +45,8 @@ private:
     void TakeIncoming();
     void ScheduleDelivery();
     void Deliver();
+    void DeliverData();
+
     void RemoteEnded();
     void EndSession();
     void RetireSocket();

@@ -8,9 +8,9 @@ QByteArrayView WithoutLeadingColon(QByteArrayView line)
     return line.startsWith(':') ? line.sliced(1) : line;
 }
 
-Reactions TestLine(QByteArrayView line)
+ReactionSet TestLine(QByteArrayView line)
 {
-    Reactions found;
+    ReactionSet found;
     const bool privmsg = line.contains(" PRIVMSG ");
     if (!privmsg && line.contains(" NOTICE IP_LOOKUP "))
         found.Add(Reaction::Registrar);

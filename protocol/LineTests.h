@@ -18,11 +18,11 @@ enum class Reaction {
 };
 
 // The reactions that pass for one line, as a small ordered set.
-class Reactions {
+class ReactionSet {
 public:
     void Add(Reaction r) { bits_ |= Bit(r); }
     bool Has(Reaction r) const { return bits_ & Bit(r); }
-    bool operator==(const Reactions&) const = default;
+    bool operator==(const ReactionSet&) const = default;
 
     // Calls f for each reaction of the set, in test order.
     template <typename F> void ForEach(F&& f) const
@@ -41,7 +41,7 @@ private:
 QByteArrayView WithoutLeadingColon(QByteArrayView line);
 
 // Runs the nine tests on a line (already without its leading colon).
-Reactions TestLine(QByteArrayView line);
+ReactionSet TestLine(QByteArrayView line);
 
 // What a PING line is answered with: the text after its first ":"; on a line without ":",
 // the parameter after the word PING and its blanks.

@@ -1,21 +1,30 @@
-// TForm1's handling of received lines: cutting them and running the reactions they call.
-#include "app/Unit1.h"
+// The reactions to received lines, as walks over the window list.
+#include "protocol/Reactions.h"
 
-#include "platform/WSocket.h"
 #include "protocol/LineTests.h"
-#include "settings/Unit3.h"
-#include "windows/Memo.h"
-#include "windows/Unit4.h"
 
-#include <QLineEdit>
+bool IsStatusWindow(const ChatWindow* window)
+{
+    return window && window->Kind() != WindowKind::Channel && window->Caption() == "#Status";
+}
 
-void TForm1::ProcesarLineas(const QByteArray& chunk)
+bool IsChannelWindow(const ChatWindow* window)
+{
+    return window && window->Kind() == WindowKind::Channel;
+}
+
+bool IsPrivateWindow(const ChatWindow* window)
+{
+    return window && window->Kind() != WindowKind::Channel && !IsStatusWindow(window);
+}
+
+void Reactions::ProcesarLineas(const QByteArray& chunk)
 {
     // All complete lines are cut before any reaction runs: a reaction may wait in a dialog,
     // during which later chunks are handled by a nested call.
-    const QList<QByteArray> lines = lineCutter_.Feed(chunk);
+    const QList<QByteArray> lines = cutter_.Feed(chunk);
     for (const QByteArray& received : lines) {
-        const QByteArray line = WithoutLeadingColon(received).toByteArray();
+        const QByteArrayView line = WithoutLeadingColon(received);
         try {
             TestLine(line).ForEach([&](Reaction reaction) {
                 switch (reaction) {
@@ -25,48 +34,52 @@ void TForm1::ProcesarLineas(const QByteArray& chunk)
                 case Reaction::TratarPing:
                     TratarPing(line);
                     break;
-                default:
-                    // Channel and message lines are shown in the status window only.
-                    break;
                 }
             });
-        } catch (...) {
+        } catch (const std::exception&) {
             // A failing reaction ends the handling of its own line only.
         }
     }
 }
 
-void TForm1::Registrar()
+void Reactions::AppendToStatusWindows(QByteArrayView line)
 {
-    if (form3_->Edit3->text().isEmpty())
-        form3_->Edit3->setText(QStringLiteral("SoyYo"));
-    if (form3_->Edit4->text().isEmpty())
-        form3_->Edit4->setText(QStringLiteral("MiNombre"));
+    const int count = windows_.MDIChildCount();
+    for (int i = 0; i < count; ++i)
+        if (ChatWindow* window = windows_.MDIChildren(i); IsStatusWindow(window))
+            window->AppendLine(line);
+}
 
-    auto nickLine = [this] { return "NICK " + Nick(); };
+void Reactions::Registrar()
+{
+    if (windows_.ReadSetting(Setting::User).isEmpty())
+        windows_.WriteSetting(Setting::User, "SoyYo");
+    if (windows_.ReadSetting(Setting::FullName).isEmpty())
+        windows_.WriteSetting(Setting::FullName, "MiNombre");
+
+    auto nickLine = [this] { return "NICK " + windows_.ReadSetting(Setting::Nick); };
     auto userLine = [this] {
-        return "USER " + form3_->Edit3->text().toUtf8() + " \"\" \"\" :" +
-               form3_->Edit4->text().toUtf8();
+        return "USER " + windows_.ReadSetting(Setting::User) + " \"\" \"\" :" +
+               windows_.ReadSetting(Setting::FullName);
     };
-    WSocket1->SendStr(nickLine() + "\r\n");
-    WSocket1->SendStr(userLine() + "\r\n");
+    windows_.SendLine(nickLine() + "\r\n");
+    windows_.SendLine(userLine() + "\r\n");
 
-    const int count = MDIChildCount();
+    const int count = windows_.MDIChildCount();
     for (int i = 0; i < count; ++i) {
-        TForm4* status = AsStatusWindow(MDIChildren(i));
-        if (!status)
+        ChatWindow* window = windows_.MDIChildren(i);
+        if (!IsStatusWindow(window))
             continue;
-        Memo* memo = status->Memo1;
-        memo->Clear();
-        memo->Append(nickLine());
-        memo->Append(userLine());
-        memo->Append("Conectando al Servidor");
+        window->ClearConversation();
+        window->AppendLine(nickLine());
+        window->AppendLine(userLine());
+        window->AppendLine("Conectando al Servidor");
     }
 }
 
-void TForm1::TratarPing(const QByteArray& line)
+void Reactions::TratarPing(QByteArrayView line)
 {
     const QByteArray answer = "PONG " + PingToken(line);
-    WSocket1->SendStr(answer + "\r\n");
+    windows_.SendLine(answer + "\r\n");
     AppendToStatusWindows(answer);
 }

@@ -172,7 +172,7 @@ QList<TForm4*> TestApp::statusWindows()
     QList<TForm4*> found;
     for (int i = 0; i < frame().MDIChildCount(); ++i) {
         ConversationWindow* window = frame().MDIChildren(i);
-        if (window->WindowKind() == ConversationWindow::Kind::Status &&
+        if (window->Kind() == WindowKind::Status &&
             window->Caption() == "#Status")
             found.append(static_cast<TForm4*>(window));
     }
@@ -205,7 +205,7 @@ QString TestApp::menuState()
 
 TForm4* TestApp::openPrivate(const QByteArray& caption)
 {
-    auto* window = new TForm4(frame(), ConversationWindow::Kind::Private);
+    auto* window = new TForm4(frame(), WindowKind::Private);
     window->SetCaption(caption);
     return window;
 }

@@ -259,14 +259,14 @@ void TestProtocol::testLine()
     QFETCH(QList<int>, expected);
     QCOMPARE(ReactionsOf(line), expected);
 
-    const Reactions found = TestLine(line);
+    const ReactionSet found = TestLine(line);
     for (int i = 0; i <= static_cast<int>(Reaction::TratarPrivmsg); ++i)
         QCOMPARE(found.Has(static_cast<Reaction>(i)), expected.contains(i));
 }
 
 void TestProtocol::forEachRunsInTestOrder()
 {
-    Reactions all;
+    ReactionSet all;
     for (int i = static_cast<int>(Reaction::TratarPrivmsg); i >= 0; --i)
         all.Add(static_cast<Reaction>(i));
     QList<int> order;

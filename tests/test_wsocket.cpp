@@ -605,6 +605,33 @@ private slots:
         QCOMPARE(withoutErrors, (QStringList{"data:ERROR :bye\r\n", "closed"}));
     }
 
+    // A send that finds the connection reset while received bytes still wait: the bytes are
+    // handled and the end reported, both before the send returns.
+    void sendOnResetConnectionDeliversWaitingBytesThenEnds()
+    {
+        PeerServer server;
+        WSocket ws;
+        Recorder rec(ws);
+        if (!bringTo(ws, rec, server, Stage::Open))
+            return;
+        bool reading = false;
+        ws.OnDataAvailable = [&] {
+            rec.events << (reading ? "data:" + QString::fromLatin1(ws.ReceiveStr()) : "unread");
+        };
+        server.write(0, "ERROR :bye\r\n");
+        QVERIFY(rec.waitFor("unread"));
+        server.drop(0, true);
+        QThread::msleep(200); // the reset arrives while no event is handled
+
+        reading = true;
+        const QStringList during = rec.during([&] { ws.SendStr("PING :x\r\n"); });
+        QStringList withoutErrors = during;
+        withoutErrors.removeAll("error");
+        withoutErrors.removeAll("unread");
+        QCOMPARE(withoutErrors, (QStringList{"data:ERROR :bye\r\n", "closed"}));
+        QVERIFY(!ws.IsOpen());
+    }
+
     // Connect on an open connection ends it first; a handler that reconnects on that end
     // must not leave two connections behind, the older one able to end the newer.
     void connectWhileOpenWithAReconnectingHandler()

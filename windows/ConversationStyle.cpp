@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <limits>
 
 namespace {
 
@@ -30,6 +31,8 @@ void SetColours(QWidget* widget, const QColor& text)
 
 void StyleInputField(QLineEdit* field)
 {
+    // A typed line has no length limit (Qt's default would cut it at 32,767 characters).
+    field->setMaxLength(std::numeric_limits<int>::max());
     field->setFont(ConversationFont());
     SetColours(field, Qt::yellow);
 }

@@ -8,10 +8,20 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
-ConversationWindow::ConversationWindow(ChatHost& host, Kind kind) : host_(host), kind_(kind)
+ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind)
+    : host_(host), kind_(kind)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
 }
+
+ConversationWindow::~ConversationWindow()
+{
+    // Out of the list before the derived parts are gone, so no walk meets a half-window.
+    host_.RemoveConversationWindow(this);
+}
+
+void ConversationWindow::AppendLine(QByteArrayView line) { Conversation()->Append(line); }
+
+void ConversationWindow::ClearConversation() { Conversation()->Clear(); }
 
 void ConversationWindow::SetCaption(const QByteArray& caption)
 {

@@ -2,6 +2,8 @@
 // never ends while one of its own handlers is still running.
 #pragma once
 
+#include "protocol/ClientWindows.h"
+
 #include <QByteArray>
 #include <QMdiSubWindow>
 #include <QString>
@@ -15,6 +17,8 @@ class ChatHost {
 public:
     // Puts a new window into the frame and the window list, shown as the active child.
     virtual void AddConversationWindow(ConversationWindow* window) = 0;
+    // Takes a window out of the window list; called by the window's own destructor.
+    virtual void RemoveConversationWindow(ConversationWindow* window) = 0;
     // Brings a window to the front as the active child.
     virtual void BringToFront(ConversationWindow* window) = 0;
     // Hands a whole line (CR LF included) to the connection.
@@ -26,21 +30,29 @@ protected:
     ~ChatHost() = default;
 };
 
-class ConversationWindow : public QMdiSubWindow {
+class ConversationWindow : public QMdiSubWindow, public ChatWindow {
     Q_OBJECT
 public:
-    enum class Kind { Status, Private, Channel };
+    ConversationWindow(ChatHost& host, WindowKind kind);
+    ~ConversationWindow() override;
 
-    ConversationWindow(ChatHost& host, Kind kind);
+    // ChatWindow
+    WindowKind Kind() const override { return kind_; }
+    const QByteArray& Caption() const override { return caption_; }
+    void SetCaption(const QByteArray& caption) override;
+    void AppendLine(QByteArrayView line) override;
+    void ClearConversation() override;
+    void CloseWindow() override { close(); }
+    NickList* Nicks() override { return nullptr; }
 
-    Kind WindowKind() const { return kind_; }
-    const QByteArray& Caption() const { return caption_; }
-    void SetCaption(const QByteArray& caption);
-
-    // Takes the window away at once (hidden, out of the window list already); it is destroyed
-    // as soon as none of its own handlers is still running.
+    // Takes the window away at once (hidden, and out of the window list when its owner says
+    // so); it is destroyed as soon as none of its own handlers is still running. The only
+    // way a conversation window is destroyed while the client runs.
     void Retire();
     bool IsRetired() const { return retired_; }
+
+    // The conversation shown in the window.
+    virtual Memo* Conversation() = 0;
 
 protected:
     // Held by every handler that can send or open a dialog, since the connection can end
@@ -67,7 +79,7 @@ protected:
 
 private:
     QString lastSavePath_;
-    const Kind kind_;
+    const WindowKind kind_;
     QByteArray caption_;
     int runningHandlers_ = 0;
     bool retired_ = false;

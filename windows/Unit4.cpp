@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TForm4::TForm4(ChatHost& host, Kind kind) : ConversationWindow(host, kind)
+TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
 {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -45,7 +45,8 @@ TForm4::TForm4(ChatHost& host, Kind kind) : ConversationWindow(host, kind)
                    Qt::WindowCloseButtonHint);
     resize(435, 304);
 
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { SendTypedLine(Edit1, Memo1); });
+    connect(Edit1, &QLineEdit::returnPressed, this,
+            [this] { RunCommand([this] { SendTypedLine(Edit1, Memo1); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         RunCommand([this] { SaveConversation(Memo1); });
     });
@@ -69,8 +70,9 @@ void TForm4::FormShow()
 void TForm4::closeEvent(QCloseEvent* event)
 {
     HandlerScope scope(this);
-    if (Caption() != "#Status") {
+    if (!IsStatusWindow(this)) {
         event->accept();
+        Retire();
         return;
     }
     // The status window stays for as long as the connection: closing it only minimizes it.

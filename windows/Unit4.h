@@ -12,10 +12,12 @@ class TForm4 : public ConversationWindow {
     Q_OBJECT
 public:
     // Creates the window shown as the active child of the host's frame, conversation empty.
-    TForm4(ChatHost& host, Kind kind);
+    TForm4(ChatHost& host, WindowKind kind);
 
     // The status window shows only its conversation: no input field, no save button.
     void HideInputStrip();
+
+    Memo* Conversation() override { return Memo1; }
 
     QWidget* Panel1;
     QLineEdit* Edit1;

@@ -1,0 +1,59 @@
+// What the reactions to received lines may see and change of the client's windows.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class NickList;
+
+enum class WindowKind { Status, Private, Channel };
+
+// One conversation window, as the reactions see it. A window is used only while it is in
+// the window list: the reactions read it anew at each position of a walk.
+class ChatWindow {
+public:
+    virtual WindowKind Kind() const = 0;
+    virtual const QByteArray& Caption() const = 0;
+    virtual void SetCaption(const QByteArray& caption) = 0;
+    // Adds one line at the end of the conversation.
+    virtual void AppendLine(QByteArrayView line) = 0;
+    virtual void ClearConversation() = 0;
+    // Closes the window as its close box does; it is destroyed once the current event is done.
+    virtual void CloseWindow() = 0;
+    // The channel's nick list; nullptr for a window that has none.
+    virtual NickList* Nicks() = 0;
+
+protected:
+    ~ChatWindow() = default;
+};
+
+// The status window is known by its caption, but a channel window never is one.
+bool IsStatusWindow(const ChatWindow* window);
+// A window that may be used as a channel window.
+bool IsChannelWindow(const ChatWindow* window);
+// A window that may be used as a private window.
+bool IsPrivateWindow(const ChatWindow* window);
+
+// The connection settings, read at the moment of use.
+enum class Setting { Server, Port, Nick, User, FullName };
+
+// The window list and the rest of the client, as the reactions reach them.
+class ClientWindows {
+public:
+    // The number of conversation windows now, and the one at position i now (most recently
+    // activated first); nullptr at or beyond the count.
+    virtual int MDIChildCount() = 0;
+    virtual ChatWindow* MDIChildren(int i) = 0;
+    // A new private window owned by the main window, captioned, its conversation empty,
+    // in front.
+    virtual ChatWindow* OpenPrivateWindow(const QByteArray& caption) = 0;
+    // Hands a whole line (CR LF included) to the connection.
+    virtual void SendLine(const QByteArray& line) = 0;
+    virtual QByteArray ReadSetting(Setting setting) = 0;
+    virtual void WriteSetting(Setting setting, const QByteArray& value) = 0;
+    // The menu's join command: asks for a channel, joins it and opens its window.
+    virtual void RunJoinCommand() = 0;
+
+protected:
+    ~ClientWindows() = default;
+};

@@ -1,0 +1,30 @@
+// The client's reactions to received text: cutting it into lines, running the nine line
+// tests, and the reactions they call, all through the window list.
+#pragma once
+
+#include "protocol/ClientWindows.h"
+#include "protocol/LineCutter.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class Reactions {
+public:
+    explicit Reactions(ClientWindows& windows) : windows_(windows) {}
+
+    // Cuts a received chunk into lines and runs each line's reactions. A reaction that
+    // fails ends the handling of its own line only.
+    void ProcesarLineas(const QByteArray& chunk);
+    // A new connection: text kept from the previous one is dropped.
+    void ResetLines() { cutter_.Reset(); }
+
+    // Appends a line to every status window.
+    void AppendToStatusWindows(QByteArrayView line);
+
+    void Registrar();
+    void TratarPing(QByteArrayView line);
+
+private:
+    ClientWindows& windows_;
+    LineCutter cutter_;
+};
