@@ -4,6 +4,7 @@
 #include "about/Unit6.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/ShowModal.h"
 #include "platform/Text.h"
 #include "platform/WSocket.h"
 #include "settings/Unit3.h"
@@ -73,7 +74,7 @@ void TForm1::CreateMenu()
     };
     Conectar1 = command(QStringLiteral("Conectar"), &TForm1::Conectar);
     Desconectar1 = command(QStringLiteral("Desconectar"), &TForm1::Desconectar1Click);
-    EntrarenCanal1 = bar->addAction(QStringLiteral("Entrar en Canal"));
+    EntrarenCanal1 = command(QStringLiteral("Entrar en Canal"), &TForm1::EntrarenCanal1Click);
     EnviarMensaje1 = command(QStringLiteral("Enviar Comando"), &TForm1::EnviarMensaje1Click);
     Configurar1 = command(QStringLiteral("Configuración"), &TForm1::Configurar1Click);
     Ventana1 = bar->addMenu(QStringLiteral("Ventana"));
@@ -191,8 +192,6 @@ void TForm1::WriteSetting(Setting setting, const QByteArray& value)
     SettingField(setting)->setText(QString::fromUtf8(value));
 }
 
-void TForm1::RunJoinCommand() {}
-
 // ---- menu commands ----
 
 void TForm1::Conectar()
@@ -237,7 +236,7 @@ void TForm1::EnviarMensaje1Click()
     reactions_.AppendToStatusWindows(text);
 }
 
-void TForm1::Configurar1Click() { form3_->exec(); }
+void TForm1::Configurar1Click() { ShowModal(*form3_); }
 
 void TForm1::Cascada1Click() { ClientArea->cascadeSubWindows(); }
 
@@ -270,7 +269,7 @@ void TForm1::Mosaico1Click()
     }
 }
 
-void TForm1::Acercade1Click() { form6_->exec(); }
+void TForm1::Acercade1Click() { ShowModal(*form6_); }
 
 // ---- socket events ----
 

@@ -41,6 +41,7 @@ public:
     void BringToFront(ConversationWindow* window) override;
     void SendLine(const QByteArray& line) override;
     QByteArray Nick() const override;
+    ClientWindows& WindowList() override { return *this; }
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
@@ -63,6 +64,7 @@ public:
     // Menu commands.
     void Conectar();
     void Desconectar1Click();
+    void EntrarenCanal1Click();
     void EnviarMensaje1Click();
     void Configurar1Click();
     void Cascada1Click();

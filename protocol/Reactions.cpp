@@ -3,6 +3,9 @@
 
 #include "protocol/LineTests.h"
 
+#include <algorithm>
+#include <vector>
+
 bool IsStatusWindow(const ChatWindow* window)
 {
     return window && window->Kind() != WindowKind::Channel && window->Caption() == "#Status";
@@ -30,6 +33,9 @@ void Reactions::ProcesarLineas(const QByteArray& chunk)
                 switch (reaction) {
                 case Reaction::Registrar:
                     Registrar();
+                    break;
+                case Reaction::TratarMode:
+                    TratarMode();
                     break;
                 case Reaction::TratarPing:
                     TratarPing(line);
@@ -82,4 +88,21 @@ void Reactions::TratarPing(QByteArrayView line)
     const QByteArray answer = "PONG " + PingToken(line);
     windows_.SendLine(answer + "\r\n");
     AppendToStatusWindows(answer);
+}
+
+void Reactions::TratarMode()
+{
+    // The join command waits in a dialog while lines go on arriving, and its new window moves
+    // the others back: the walk reads the list anew at each step and treats each status
+    // window once. Only windows still in the list are compared, so a stale address never
+    // matches (no status window can be created while the dialog is open).
+    std::vector<const ChatWindow*> treated;
+    for (int i = 0; i < windows_.MDIChildCount(); ++i) {
+        ChatWindow* window = windows_.MDIChildren(i);
+        if (!IsStatusWindow(window) || std::ranges::find(treated, window) != treated.end())
+            continue;
+        treated.push_back(window);
+        window->AppendLine("Conectado al Servidor , puede entrar en un Canal");
+        windows_.RunJoinCommand();
+    }
 }

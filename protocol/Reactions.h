@@ -23,6 +23,7 @@ public:
 
     void Registrar();
     void TratarPing(QByteArrayView line);
+    void TratarMode();
 
 private:
     ClientWindows& windows_;

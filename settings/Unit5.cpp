@@ -1,35 +1,179 @@
 // TForm5: the channel selection dialog.
 #include "settings/Unit5.h"
 
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
+#include "settings/ChannelName.h"
+#include "settings/SettingsFiles.h"
+
+#include <QDir>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
+
 const QString kDefaultChannel = QStringLiteral("aula-de-sistemas");
+
+QToolButton* PictureButton(const QString& text, QStyle::StandardPixmap picture, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    // Reached by its mnemonic; the tab order is the field, the list and the two buttons.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
+
+} // namespace
 
 TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     : QDialog(parent), filesDirectory_(filesDirectory)
 {
     setWindowTitle(QStringLiteral("Seleccionar Canal"));
-    auto* layout = new QVBoxLayout(this);
-    auto* entry = new QGroupBox(QStringLiteral("Entrar en el Canal ... "), this);
-    auto* entryLayout = new QVBoxLayout(entry);
-    Edit1 = new QLineEdit(kDefaultChannel, entry);
-    entryLayout->addWidget(Edit1);
-    auto* list = new QGroupBox(
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(427, 273);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Entrar en el Canal ... "), this);
+    Edit1 = new QLineEdit(kDefaultChannel, GroupBox1);
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
+    Edit1->setAccessibleName(QStringLiteral("Entrar en el Canal"));
+    BitBtn1 = new QPushButton(QStringLiteral("Entrar"), GroupBox1);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), GroupBox1);
+    auto* entryLayout = new QHBoxLayout(GroupBox1);
+    entryLayout->addWidget(Edit1, 1);
+    entryLayout->addWidget(BitBtn1);
+    entryLayout->addWidget(BitBtn2);
+
+    GroupBox2 = new QGroupBox(
         QStringLiteral("Lista de Canales en el Servidor  ( click para seleccionar ) "), this);
-    auto* listLayout = new QVBoxLayout(list);
-    ListBox1 = new QListWidget(list);
+    ListBox1 = new QListWidget(GroupBox2);
+    ListBox1->setFixedSize(313, 169);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setAccessibleName(QStringLiteral("Lista de Canales"));
+    SpeedButton1 = PictureButton(QStringLiteral("&Añadir"), QStyle::SP_FileDialogNewFolder, GroupBox2);
+    SpeedButton2 = PictureButton(QStringLiteral("&Eliminar"), QStyle::SP_TrashIcon, GroupBox2);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(SpeedButton2);
+    buttons->addStretch(1);
+    auto* listLayout = new QHBoxLayout(GroupBox2);
     listLayout->addWidget(ListBox1);
-    layout->addWidget(entry);
-    layout->addWidget(list);
+    listLayout->addLayout(buttons, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(GroupBox2, 1);
+
+    setTabOrder(Edit1, ListBox1);
+    setTabOrder(ListBox1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, Command(this, &TForm5::ListBox1Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, Command(this, &TForm5::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, Command(this, &TForm5::SpeedButton2Click));
+    connect(BitBtn1, &QPushButton::clicked, this, Command(this, &TForm5::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, Command(this, &TForm5::BitBtn2Click));
 }
 
 void TForm5::Reset()
 {
     ListBox1->clear();
     Edit1->setText(kDefaultChannel);
+}
+
+QString TForm5::ListPath() const { return QDir(filesDirectory_).filePath(QStringLiteral("Canales.cfg")); }
+
+QStringList TForm5::Entries() const
+{
+    QStringList entries;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        entries.append(ListBox1->item(i)->text());
+    return entries;
+}
+
+void TForm5::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RunCommand([this] { FormShow(); });
+}
+
+void TForm5::FormShow()
+{
+    const QStringList entries = SortedEntries(ReadLines(ListPath()));
+    ListBox1->clear();
+    ListBox1->addItems(entries);
+}
+
+void TForm5::done(int result)
+{
+    // The dialog closes even when the list cannot be written: the failure is reported.
+    RunCommand([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TForm5::FormClose() { WriteLines(ListPath(), ListLines(Entries())); }
+
+void TForm5::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is "Cancelar"; the close box only closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        RunCommand([this] { BitBtn2Click(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm5::ListBox1Click()
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (!selected.isEmpty())
+        Edit1->setText(selected.constFirst()->text());
+}
+
+void TForm5::SpeedButton1Click()
+{
+    QString typed;
+    if (!InputQuery(QStringLiteral("Nuevo Canal"), QStringLiteral("Nombre del Canal ( sin # ) "),
+                    typed) ||
+        typed.isEmpty())
+        return;
+    const QString name = QString::fromUtf8(ChannelName(typed.toUtf8()));
+    if (const auto position = NewChannelPosition(Entries(), name))
+        ListBox1->insertItem(static_cast<int>(*position), name);
+}
+
+void TForm5::SpeedButton2Click()
+{
+    if (ListBox1->count() == 0)
+        return;
+    if (!Confirm(QStringLiteral("¿De verdad quiere eliminar el canal señalado?")))
+        return;
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (!selected.isEmpty())
+        delete selected.constFirst();
+}
+
+void TForm5::BitBtn1Click()
+{
+    CanalElegido = ChannelName(Edit1->text().toUtf8());
+    accept();
+}
+
+void TForm5::BitBtn2Click()
+{
+    CanalElegido.clear();
+    reject();
 }

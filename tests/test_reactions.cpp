@@ -2,6 +2,7 @@
 // then the windows' conversations, the settings and the bytes sent are checked.
 #include "support/FakeWindows.h"
 
+#include "platform/Failure.h"
 #include "protocol/Reactions.h"
 
 #include <QTest>
@@ -18,6 +19,9 @@ private slots:
     void pingAnswered();
     void linesOfAChunkRunInOrder();
     void connectionEndingInASendLeavesNoWindowUsed();
+    void modeLineOpensTheJoinCommandOncePerStatusWindow_data();
+    void modeLineOpensTheJoinCommandOncePerStatusWindow();
+    void failingJoinCommandEndsItsLineOnly();
 };
 
 void TestReactions::registrar_data()
@@ -131,6 +135,75 @@ void TestReactions::connectionEndingInASendLeavesNoWindowUsed()
     QCOMPARE(windows.Count(), 0);
     QCOMPARE(windows.usesAfterLeaving, 0);
     QCOMPARE(windows.sent, QByteArray("NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\nPONG 1\r\n"));
+}
+
+// What the join command's dialog does while the walk of a mode line waits for it.
+enum class DuringJoin { Nothing, OpensChannelWindow, EndsConnection };
+Q_DECLARE_METATYPE(DuringJoin)
+
+void TestReactions::modeLineOpensTheJoinCommandOncePerStatusWindow_data()
+{
+    QTest::addColumn<int>("statusWindows");
+    QTest::addColumn<DuringJoin>("duringJoin");
+    QTest::addColumn<int>("joins");
+    QTest::newRow("one status window") << 1 << DuringJoin::Nothing << 1;
+    QTest::newRow("a new channel window moves it back") << 1 << DuringJoin::OpensChannelWindow << 1;
+    QTest::newRow("two, each moved back") << 2 << DuringJoin::OpensChannelWindow << 2;
+    QTest::newRow("none") << 0 << DuringJoin::Nothing << 0;
+    QTest::newRow("the connection ends in the dialog") << 2 << DuringJoin::EndsConnection << 1;
+}
+
+void TestReactions::modeLineOpensTheJoinCommandOncePerStatusWindow()
+{
+    QFETCH(int, statusWindows);
+    QFETCH(DuringJoin, duringJoin);
+    QFETCH(int, joins);
+    FakeWindows windows;
+    QList<FakeWindow*> statuses;
+    windows.Add(WindowKind::Channel, "#Status");
+    for (int i = 0; i < statusWindows; ++i) {
+        statuses.append(windows.Add(WindowKind::Status, "#Status"));
+        windows.Add(WindowKind::Private, "ana");
+    }
+    windows.onJoinCommand = [&] {
+        if (duringJoin == DuringJoin::OpensChannelWindow)
+            windows.Add(WindowKind::Channel, "#linux");
+        else if (duringJoin == DuringJoin::EndsConnection)
+            windows.RemoveAll();
+    };
+    Reactions reactions(windows);
+
+    reactions.ProcesarLineas(":pepe MODE pepe :+i\r\n");
+
+    QCOMPARE(windows.joinCommands, joins);
+    QCOMPARE(windows.usesAfterLeaving, 0);
+    int noticed = 0;
+    for (FakeWindow* status : statuses) {
+        QVERIFY(status->lines.size() <= 1);
+        noticed += status->lines.size();
+        if (!status->lines.isEmpty())
+            QCOMPARE(status->lines.constFirst(),
+                     QByteArray("Conectado al Servidor , puede entrar en un Canal"));
+    }
+    QCOMPARE(noticed, joins);
+
+    // A message that holds " MODE " is only a message.
+    reactions.ProcesarLineas(":ana!a@h PRIVMSG #c :ver MODE aqui\r\n");
+    QCOMPARE(windows.joinCommands, joins);
+}
+
+void TestReactions::failingJoinCommandEndsItsLineOnly()
+{
+    FakeWindows windows;
+    FakeWindow* status = windows.Add(WindowKind::Status, "#Status");
+    windows.onJoinCommand = [] { throw Failure(QStringLiteral("Cannot make a visible window modal")); };
+    Reactions reactions(windows);
+
+    reactions.ProcesarLineas(":srv MODE pepe :+i\r\nPING :1\r\n");
+
+    QCOMPARE(windows.joinCommands, 1);
+    QCOMPARE(windows.sent, QByteArray("PONG 1\r\n"));
+    QCOMPARE(status->lines, (Lines{"Conectado al Servidor , puede entrar en un Canal", "PONG 1"}));
 }
 
 QTEST_GUILESS_MAIN(TestReactions)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QStyle>
 #include <QToolButton>
 #include <limits>
@@ -49,4 +50,15 @@ void StyleSaveButton(QToolButton* button, int width, int height)
     button->setFixedSize(width, height);
     button->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton));
     button->setToolTip(QStringLiteral("Guardar Conversación"));
+}
+
+void StyleNickList(QListView* list)
+{
+    list->setFont(ConversationFont());
+    SetColours(list, Qt::cyan);
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
+    list->setAccessibleName(QStringLiteral("Nicks"));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 class QLineEdit;
+class QListView;
 class QToolButton;
 class QWidget;
 class Memo;
@@ -12,3 +13,5 @@ void StyleInputField(QLineEdit* field);
 void StyleConversation(Memo* memo);
 // A flat save button of the given size with a picture and the hover hint.
 void StyleSaveButton(QToolButton* button, int width, int height);
+// Black nick list with aqua bold Verdana, 11 pixels high, rows 13 pixels high.
+void StyleNickList(QListView* list);

@@ -1,12 +1,15 @@
 // Conversation windows' caption and lifetime.
 #include "windows/ConversationWindow.h"
 
+#include "platform/Application.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QToolButton>
 
 ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind)
     : host_(host), kind_(kind)
@@ -48,6 +51,15 @@ ConversationWindow::HandlerScope::~HandlerScope()
 {
     if (--window_->runningHandlers_ == 0 && window_->retired_)
         window_->deleteLater();
+}
+
+void ConversationWindow::UseInputStrip(InputStrip* strip)
+{
+    QLineEdit* field = strip->Edit1;
+    connect(field, &QLineEdit::returnPressed, this,
+            [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
+    connect(strip->SpeedButton1, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
 }
 
 void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)

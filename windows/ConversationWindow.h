@@ -9,6 +9,7 @@
 #include <QString>
 
 class ConversationWindow;
+class InputStrip;
 class Memo;
 class QLineEdit;
 
@@ -25,6 +26,8 @@ public:
     virtual void SendLine(const QByteArray& line) = 0;
     // The user's nick as the settings hold it now.
     virtual QByteArray Nick() const = 0;
+    // The window list, for the walks a window makes itself.
+    virtual ClientWindows& WindowList() = 0;
 
 protected:
     ~ChatHost() = default;
@@ -67,6 +70,9 @@ protected:
     private:
         ConversationWindow* window_;
     };
+
+    // Enter in the strip's field sends the typed line; its button saves the conversation.
+    void UseInputStrip(InputStrip* strip);
 
     // Enter in the input field: sends "PRIVMSG <caption> :<text>", echoes "<nick> text" into
     // the conversation and empties the field. The text goes exactly as typed.

@@ -4,12 +4,11 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "windows/ConversationStyle.h"
+#include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
@@ -26,16 +25,9 @@ TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
     StyleConversation(Memo1);
     panel2Layout->addWidget(Memo1);
 
-    Panel1 = new QWidget(body);
-    Panel1->setFixedHeight(39);
-    auto* panel1Layout = new QHBoxLayout(Panel1);
-    panel1Layout->setContentsMargins(4, 4, 4, 4);
-    Edit1 = new QLineEdit(Panel1);
-    StyleInputField(Edit1);
-    SpeedButton1 = new QToolButton(Panel1);
-    StyleSaveButton(SpeedButton1, 23, 24);
-    panel1Layout->addWidget(Edit1, 1);
-    panel1Layout->addWidget(SpeedButton1);
+    Panel1 = new InputStrip(24, body);
+    Edit1 = Panel1->Edit1;
+    SpeedButton1 = Panel1->SpeedButton1;
 
     layout->addWidget(Panel2, 1);
     layout->addWidget(Panel1);
@@ -45,11 +37,7 @@ TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
                    Qt::WindowCloseButtonHint);
     resize(435, 304);
 
-    connect(Edit1, &QLineEdit::returnPressed, this,
-            [this] { RunCommand([this] { SendTypedLine(Edit1, Memo1); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        RunCommand([this] { SaveConversation(Memo1); });
-    });
+    UseInputStrip(Panel1);
 
     host_.AddConversationWindow(this);
     FormShow();

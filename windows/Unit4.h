@@ -3,6 +3,7 @@
 
 #include "windows/ConversationWindow.h"
 
+class InputStrip;
 class Memo;
 class QLineEdit;
 class QToolButton;
@@ -19,7 +20,7 @@ public:
 
     Memo* Conversation() override { return Memo1; }
 
-    QWidget* Panel1;
+    InputStrip* Panel1;
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
     QWidget* Panel2;

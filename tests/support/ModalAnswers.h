@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QDeadlineTimer>
 #include <functional>
+#include <memory>
 
 // Owner of the answers still waiting for their dialog, so that a test can drop them.
 inline QObject& PendingAnswers()
@@ -111,3 +113,21 @@ private:
     QTimer timer_;
     QStringList texts_;
 };
+
+// Polls from the event loop of an open dialog; once ready() holds, or after the timeout,
+// calls then(ready()). The timer belongs to context, so it ends with the dialog.
+inline void WhenReady(QObject* context, std::function<bool()> ready, std::function<void(bool)> then,
+                      int timeoutMs = 5000)
+{
+    auto* timer = new QTimer(context);
+    auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        const bool ok = ready();
+        if (!ok && !deadline->hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then(ok);
+    });
+    timer->start(10);
+}

@@ -1,0 +1,116 @@
+// TForm2: the channel window.
+#include "windows/Unit2.h"
+
+#include "platform/Application.h"
+#include "protocol/NickList.h"
+#include "windows/ConversationStyle.h"
+#include "windows/InputStrip.h"
+#include "windows/Memo.h"
+#include "windows/Unit4.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QVBoxLayout>
+
+TForm2::TForm2(ChatHost& host) : ConversationWindow(host, WindowKind::Channel)
+{
+    nicks_ = new NickList(this);
+
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel4 = new QWidget(body);
+    auto* panel4Layout = new QHBoxLayout(Panel4);
+    panel4Layout->setContentsMargins(0, 0, 0, 0);
+    panel4Layout->setSpacing(0);
+    Panel3 = new QWidget(Panel4);
+    auto* panel3Layout = new QVBoxLayout(Panel3);
+    panel3Layout->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new Memo(Panel3);
+    StyleConversation(Memo1);
+    panel3Layout->addWidget(Memo1);
+    Panel2 = new QWidget(Panel4);
+    Panel2->setFixedWidth(103);
+    auto* panel2Layout = new QVBoxLayout(Panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    ListBox1 = new QListView(Panel2);
+    ListBox1->setModel(nicks_);
+    StyleNickList(ListBox1);
+    panel2Layout->addWidget(ListBox1);
+    panel4Layout->addWidget(Panel3, 1);
+    panel4Layout->addWidget(Panel2);
+
+    Panel1 = new InputStrip(25, body);
+    Edit1 = Panel1->Edit1;
+    SpeedButton1 = Panel1->SpeedButton1;
+
+    layout->addWidget(Panel4, 1);
+    layout->addWidget(Panel1);
+    setWidget(body);
+    setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(392, 229);
+
+    UseInputStrip(Panel1);
+    connect(ListBox1, &QListView::doubleClicked, this,
+            [this] { RunCommand([this] { ListBox1DblClick(); }); });
+
+    host_.AddConversationWindow(this);
+    FormShow();
+}
+
+TForm2::~TForm2()
+{
+    for (const QPointer<ConversationWindow>& window : ownedPrivates_) {
+        if (window) {
+            host_.RemoveConversationWindow(window);
+            window->Retire();
+        }
+    }
+}
+
+void TForm2::FormShow()
+{
+    Edit1->clear();
+    Memo1->Clear();
+    nicks_->Clear();
+}
+
+void TForm2::ListBox1DblClick()
+{
+    if (nicks_->Count() == 0)
+        return;
+    const QModelIndex selected = ListBox1->currentIndex();
+    if (!selected.isValid() || !ListBox1->selectionModel()->isSelected(selected))
+        return;
+    const QByteArray nick = nicks_->At(selected.row());
+    ClientWindows& windows = host_.WindowList();
+    const int count = windows.MDIChildCount();
+    for (int i = 0; i < count; ++i)
+        if (ChatWindow* window = windows.MDIChildren(i); window && window->Caption() == nick)
+            return;
+    auto* window = new TForm4(host_, WindowKind::Private);
+    ownedPrivates_.emplace_back(window);
+    window->SetCaption(nick);
+    window->ClearConversation();
+    host_.BringToFront(window);
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    HandlerScope scope(this);
+    // Leaving the channel: the PART line, then a line in every status window.
+    host_.SendLine("PART " + Caption() + "\r\n");
+    ClientWindows& windows = host_.WindowList();
+    const int count = windows.MDIChildCount();
+    for (int i = 0; i < count; ++i)
+        if (ChatWindow* window = windows.MDIChildren(i); IsStatusWindow(window))
+            window->AppendLine("Saliendo del Canal " + Caption());
+    event->accept();
+    Retire();
+}
