@@ -49,23 +49,6 @@ private:
     TForm4* window_;
 };
 
-// Polls from the event loop of an open dialog; once ready() holds, or after the timeout,
-// calls then(ready()). The timer belongs to context, so it ends with the dialog.
-void WhenReady(QObject* context, std::function<bool()> ready, std::function<void(bool)> then)
-{
-    auto* timer = new QTimer(context);
-    auto deadline = std::make_shared<QDeadlineTimer>(kWaitMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        const bool ok = ready();
-        if (!ok && !deadline->hasExpired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        then(ok);
-    });
-    timer->start(10);
-}
-
 // Types path as the file name in a save dialog and presses OK, as a user does. Not with
 // selectFile(): it leaves the name field alone while the field has the focus, and a file the
 // dialog selected in its list (the one chosen last, once the folder is read) wins over the name.

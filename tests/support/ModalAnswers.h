@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // Owner of the answers still waiting for their dialog, so that a test can drop them.
 inline QObject& PendingAnswers()
@@ -55,6 +57,23 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer)
         answer(modal);
     });
     timer->start();
+}
+
+// Polls from the event loop of an open dialog; once ready() holds, or after five seconds,
+// calls then(ready()). The timer belongs to context, so it ends with the dialog.
+inline void WhenReady(QObject* context, std::function<bool()> ready, std::function<void(bool)> then)
+{
+    auto* timer = new QTimer(context);
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        const bool ok = ready();
+        if (!ok && !deadline->hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then(ok);
+    });
+    timer->start(10);
 }
 
 // Fills the next input box with text and presses OK (or Cancel when ok is false); records
