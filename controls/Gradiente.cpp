@@ -4,7 +4,6 @@
 
 #include "platform/TickCount.h"
 
-#include <QEnterEvent>
 #include <QPainter>
 
 namespace {

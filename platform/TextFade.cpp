@@ -2,7 +2,6 @@
 // timer.
 #include "platform/TextFade.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <set>
 
 namespace {
