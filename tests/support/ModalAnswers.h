@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,23 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer)
     timer->start();
 }
 
+// Polls from the event loop of an open dialog; once ready() holds, or after five seconds,
+// calls then(ready()). The timer belongs to context, so it ends with the dialog.
+inline void WhenReady(QObject* context, std::function<bool()> ready, std::function<void(bool)> then)
+{
+    auto* timer = new QTimer(context);
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        const bool ok = ready();
+        if (!ok && !deadline->hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then(ok);
+    });
+    timer->start(10);
+}
+
 // Fills the next input box with text and presses OK (or Cancel when ok is false); records
 // the box's caption and prompt when asked to.
 inline void AnswerInputBox(const QString& text, bool ok = true, QString* caption = nullptr,
@@ -113,21 +131,3 @@ private:
     QTimer timer_;
     QStringList texts_;
 };
-
-// Polls from the event loop of an open dialog; once ready() holds, or after the timeout,
-// calls then(ready()). The timer belongs to context, so it ends with the dialog.
-inline void WhenReady(QObject* context, std::function<bool()> ready, std::function<void(bool)> then,
-                      int timeoutMs = 5000)
-{
-    auto* timer = new QTimer(context);
-    auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        const bool ok = ready();
-        if (!ok && !deadline->hasExpired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        then(ok);
-    });
-    timer->start(10);
-}
