@@ -90,8 +90,6 @@ QString ConversationStore::LineText(qsizetype i) const {
     }
     if (const int given = JoinedLength(i))
         bytes.chop(given);
-    else if (waiting_ && waiting_->line == i)
-        bytes.chop(waiting_->length);
     return DecodeForDisplay(bytes);
 }
 

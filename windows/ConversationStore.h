@@ -11,11 +11,12 @@
 
 // The text is every appended piece followed by CR LF. For display it is cut into lines at
 // CR LF, lone CR and lone LF, and each line is decoded on its own: UTF-8 where it is valid,
-// otherwise Windows-1252. A piece that ends inside a UTF-8 character keeps that partial
-// character back; when the next piece begins with the bytes that complete it, the whole
-// character is shown at the start of the next piece's first line (as a reader decoding the
-// pieces as one stream would show it). Until that next piece comes, the partial character is
-// not shown; if the next piece does not complete it, it is shown where it is.
+// otherwise Windows-1252. A piece whose last line is UTF-8 but ends inside a character waits
+// for the next piece: when that piece begins with the bytes that complete the character, the
+// whole character is shown at the start of the next piece's first line, as a reader decoding
+// the pieces as one stream would show it. Until then the line is shown as it stands (so a
+// Windows-1252 line ending in a letter such as "é" shows it at once, and keeps it when the
+// next piece does not complete a character).
 class ConversationStore {
 public:
     ConversationStore();

@@ -80,14 +80,18 @@ public:
     QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
 
     QString text(int startOffset, int endOffset) const override {
-        const Memo::Place from = PlaceOf(startOffset);
-        const Memo::Place to = PlaceOf(endOffset);
         QString text;
-        for (qsizetype line = from.line; line <= to.line && line < store().LineCount(); ++line) {
+        if (store().LineCount() == 0)
+            return text;
+        for (qsizetype line = store().LineAtDisplayOffset(std::max(startOffset, 0));
+             line < store().LineCount(); ++line) {
+            const qsizetype lineStart = store().DisplayOffset(line);
+            if (lineStart >= endOffset)
+                break;
             const QString shown = store().LineText(line) + QLatin1Char('\n');
-            const qsizetype begin = line == from.line ? from.column : 0;
-            const qsizetype end = line == to.line ? to.column : shown.size();
-            text += shown.mid(begin, end - begin);
+            const qsizetype from = std::max<qsizetype>(startOffset - lineStart, 0);
+            text +=
+                shown.mid(from, std::min<qsizetype>(endOffset - lineStart, shown.size()) - from);
         }
         return text;
     }
@@ -429,6 +433,7 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !selecting_)
         return;
     selecting_ = false;
+    Select(anchor_, PlaceAt(event->position().toPoint()));
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (anchor_ != caret_ && clipboard->supportsSelection())
         clipboard->setText(SelectedText(), QClipboard::Selection);
