@@ -20,8 +20,8 @@ struct ShownMemo {
         memo.show();
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&memo); }
-    // Lets the view catch up with what was appended.
-    void settle() { QCoreApplication::processEvents(); }
+    // Lets the view catch up with what was appended: it refreshes at most once a frame.
+    void settle() { QTest::qWait(40); }
     qsizetype lineAt(int y) { return memo.PlaceAt(QPoint(5, y)).line; }
     qsizetype topLine() { return lineAt(5); }
     qsizetype bottomLine() { return lineAt(memo.viewport()->height() - 5); }

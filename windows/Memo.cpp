@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kMargin = 3;
+constexpr qint64 kFrameMs = 16;
 // Lines laid out and kept: a screenful many times over, far fewer than a conversation holds.
 constexpr int kKeptLayouts = 256;
 
@@ -228,6 +229,9 @@ Memo::Memo(QWidget* parent) : QAbstractScrollArea(parent), layouts_(kKeptLayouts
             Select({}, {last, LineText(last).size()});
     });
     all->setShortcut(QKeySequence::SelectAll);
+    refreshTimer_.setSingleShot(true);
+    connect(&refreshTimer_, &QTimer::timeout, this, &Memo::Refresh);
+    sinceRefresh_.start();
     connect(menu_, &QMenu::aboutToShow, this,
             [this, copy] { copy->setEnabled(anchor_ != caret_); });
     Refresh();
@@ -527,7 +531,8 @@ void Memo::SetTop(Top top) {
 }
 
 void Memo::Refresh() {
-    refreshScheduled_ = false;
+    refreshTimer_.stop();
+    sinceRefresh_.restart();
     const Top bottom = BottomTop();
     if (!following_ && top_ >= bottom)
         following_ = true;
@@ -550,10 +555,10 @@ void Memo::Refresh() {
 }
 
 void Memo::ScheduleRefresh() {
-    if (refreshScheduled_)
+    if (refreshTimer_.isActive())
         return;
-    refreshScheduled_ = true;
-    QMetaObject::invokeMethod(this, &Memo::Refresh, Qt::QueuedConnection);
+    // At most one refresh a frame: under a flood, lines arrive far faster than anyone reads.
+    refreshTimer_.start(std::max<qint64>(0, kFrameMs - sinceRefresh_.elapsed()));
 }
 
 void Memo::ForgetLayouts() {

@@ -6,7 +6,9 @@
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QCache>
+#include <QElapsedTimer>
 #include <QTextLayout>
+#include <QTimer>
 
 class QMenu;
 
@@ -85,7 +87,8 @@ private:
     QCache<qsizetype, QTextLayout> layouts_;
     bool following_ = true;
     Top top_;
-    bool refreshScheduled_ = false;
+    QTimer refreshTimer_;
+    QElapsedTimer sinceRefresh_;
     bool settingBar_ = false;
     qsizetype reportedLines_ = 0;
     Place anchor_;
