@@ -1,5 +1,6 @@
 // Flood benchmark: lines per second taken in and shown, memory per line, and the longest stall.
-// Usage: flood [lines]   Without an argument it runs itself for 100000 and for 1000000 lines,
+// Usage: flood [lines [seconds]]   With seconds, the windows stay open that long after the
+// flood, to be looked at. Without an argument it runs itself for 100000 and for 1000000 lines,
 // each in a fresh process so that the peak memory is that flood's own. Offscreen unless a
 // platform is set.
 #include "app/Forms.h"
@@ -119,7 +120,7 @@ private:
     std::atomic<Clock::time_point> started_{};
 };
 
-int RunFlood(Application& app, int lines) {
+int RunFlood(Application& app, int lines, int holdSeconds) {
     FloodServer server(lines);
     QTemporaryDir dir;
     Forms forms(dir.path());
@@ -202,6 +203,10 @@ int RunFlood(Application& app, int lines) {
         ++line;
     }
     indexRight = indexRight && line == memo->LineCount();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < holdSeconds * 1000)
+        app.processEvents(QEventLoop::AllEvents, 50);
     std::printf("  index: %lld lines (%lld ending a flood line), %s\n",
                 static_cast<long long>(memo->LineCount()), static_cast<long long>(shownFlood),
                 indexRight ? "each line as a plain split of the text gives it" : "WRONG");
@@ -215,7 +220,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     if (argc > 1)
-        return RunFlood(app, std::atoi(argv[1]));
+        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0);
 
     int failures = 0;
     for (const char* lines : {"100000", "1000000"}) {
