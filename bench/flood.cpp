@@ -1,61 +1,234 @@
-// Flood benchmark: how long the client takes to take in and show N received lines.
-// Usage: flood [lines]   (default 100000; runs offscreen unless a platform is set)
+// Flood benchmark: lines per second taken in and shown, memory per line, and the longest stall.
+// Usage: flood [lines [seconds]]   With seconds, the windows stay open that long after the
+// flood, to be looked at. Without an argument it runs itself for 100000 and for 1000000 lines,
+// each in a fresh process so that the peak memory is that flood's own. Offscreen unless a
+// platform is set.
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "windows/Memo.h"
 #include "windows/Unit4.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <cstdio>
+#include <QTimer>
 
-int main(int argc, char** argv)
-{
+#include <arpa/inet.h>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A field of /proc/self/status, in KiB.
+long StatusKiB(const char* field) {
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Line i of the flood, about 80 bytes, from one of 10,000 senders.
+void AppendFloodLine(QByteArray& out, int i) {
+    char number[16];
+    auto put = [&](const char* text) { out.append(text); };
+    auto putNumber = [&](int value) {
+        out.append(number, std::to_chars(number, number + sizeof number, value).ptr - number);
+    };
+    put(":usuario");
+    putNumber(i % 10000);
+    put("!u@pc");
+    putNumber(i % 97);
+    put(" PRIVMSG #canal :linea numero ");
+    putNumber(i);
+    put(" del bombardeo de prueba\r\n");
+}
+
+// A loopback IRC server on its own thread: once told to go, it writes the flood as fast as
+// the socket takes it, then keeps the connection open until told to finish.
+class FloodServer {
+public:
+    explicit FloodServer(int lines) : lines_(lines) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 1);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FloodServer() {
+        finish_ = true;
+        thread_.join();
+        close(listener_);
+    }
+
+    int Port() const { return port_; }
+    bool Accepted() const { return accepted_; }
+    void Go() { go_ = true; }
+    Clock::time_point Started() const { return started_; }
+
+private:
+    void Run() {
+        const int peer = accept(listener_, nullptr, nullptr);
+        accepted_ = true;
+        // Bounded waits: a minute to be told to go, three minutes to be told to finish.
+        for (int i = 0; i < 6000 && !go_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        started_ = Clock::now();
+        QByteArray batch;
+        batch.reserve(80 * 1024);
+        for (int i = 0; i < lines_; ++i) {
+            AppendFloodLine(batch, i);
+            if (batch.size() >= 64 * 1024 || i == lines_ - 1) {
+                for (qsizetype sent = 0; sent < batch.size();) {
+                    const ssize_t n = write(peer, batch.constData() + sent, batch.size() - sent);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+                batch.clear();
+            }
+        }
+        for (int i = 0; i < 18000 && !finish_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(peer);
+    }
+
+    int lines_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> accepted_{false};
+    std::atomic<bool> go_{false};
+    std::atomic<bool> finish_{false};
+    std::atomic<Clock::time_point> started_{};
+};
+
+int RunFlood(Application& app, int lines, int holdSeconds) {
+    FloodServer server(lines);
+    QTemporaryDir dir;
+    Forms forms(dir.path());
+    forms.Form1.resize(1024, 700);
+    forms.Form1.show();
+    forms.Form3.Edit1->setText("127.0.0.1");
+    forms.Form3.Edit2->setText(QString::number(server.Port()));
+    forms.Form1.Conectar1->trigger();
+    QElapsedTimer wait;
+    wait.start();
+    while (!server.Accepted() && wait.elapsed() < 5000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    if (!server.Accepted() || forms.Form1.MDIChildCount() == 0)
+        return 1;
+    auto* status = static_cast<TForm4*>(forms.Form1.MDIChildren(0));
+    Memo* memo = status->Memo1;
+    app.processEvents();
+
+    // The flood's last line as the status window shows it.
+    QByteArray lastLine;
+    AppendFloodLine(lastLine, lines - 1);
+    const QString last = QString::fromLatin1(lastLine.chopped(2));
+    auto shown = [&] {
+        const qsizetype count = memo->LineCount();
+        return count >= 2 && memo->LineText(count - 2) == last;
+    };
+
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &tick,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+
+    const long rssBefore = StatusKiB("VmRSS:");
+    server.Go();
+    sinceTick.start();
+    tick.start();
+    QElapsedTimer bound;
+    bound.start();
+    while (!shown() && bound.elapsed() < 120000)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    // Let the view paint what arrived last.
+    app.processEvents();
+    app.processEvents();
+    const auto ended = Clock::now();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    tick.stop();
+    if (!shown()) {
+        std::printf("%d lines: not all shown within the bound\n", lines);
+        return 1;
+    }
+
+    const double seconds = std::chrono::duration<double>(ended - server.Started()).count();
+    const long rssAfter = StatusKiB("VmRSS:");
+    const long peak = StatusKiB("VmHWM:");
+    const qsizetype stored = memo->Store().Size();
+    const double growth = (rssAfter - rssBefore) * 1024.0 / lines;
+    std::printf("%d lines: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
+                lines / seconds, seconds, static_cast<long long>(longestGap));
+    std::printf("  memory: peak %.1f MiB, growth %.1f bytes/line for %.1f stored bytes/line "
+                "(target <= %.1f)\n",
+                peak / 1024.0, growth, double(stored) / lines, double(stored) / lines + 32);
+
+    // The index against a plain split of the text at CR LF, lone CR and lone LF.
+    const QByteArray text = memo->Text();
+    qsizetype line = 0;
+    qsizetype shownFlood = 0;
+    bool indexRight = true;
+    for (qsizetype start = 0, at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' && text[at] != '\n')
+            continue;
+        const QByteArray bytes = text.sliced(start, at - start);
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        start = at + 1;
+        indexRight =
+            indexRight && line < memo->LineCount() && memo->Store().LineBytes(line) == bytes;
+        shownFlood += bytes.endsWith(" del bombardeo de prueba");
+        ++line;
+    }
+    indexRight = indexRight && line == memo->LineCount();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < holdSeconds * 1000)
+        app.processEvents(QEventLoop::AllEvents, 50);
+    std::printf("  index: %lld lines (%lld ending a flood line), %s\n",
+                static_cast<long long>(memo->LineCount()), static_cast<long long>(shownFlood),
+                indexRight ? "each line as a plain split of the text gives it" : "WRONG");
+    return indexRight ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (argc > 1)
+        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0);
 
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    QTemporaryDir dir;
-    Forms forms(dir.path());
-    forms.Form1.show();
-    forms.Form3.Edit1->setText("127.0.0.1");
-    forms.Form3.Edit2->setText(QString::number(server.serverPort()));
-    forms.Form1.Conectar1->trigger();
-    if (!server.waitForNewConnection(5000))
-        return 1;
-    QTcpSocket* peer = server.nextPendingConnection();
-    auto* status = static_cast<TForm4*>(forms.Form1.MDIChildren(0));
-
-    QByteArray flood;
-    for (int i = 0; i < lines; ++i)
-        flood += ":ana!ana@pc1 PRIVMSG #canal :linea numero " + QByteArray::number(i) +
-                 " del bombardeo de prueba\r\n";
-    const QByteArray last = "linea numero " + QByteArray::number(lines - 1) + " ";
-
-    QElapsedTimer timer;
-    timer.start();
-    peer->write(flood);
-    // Bounded: give up after a minute.
-    while (timer.elapsed() < 60000) {
-        app.processEvents(QEventLoop::AllEvents, 50);
-        // The view has caught up once one of its last blocks shows the last line.
-        bool shown = false;
-        QTextBlock block = status->Memo1->document()->lastBlock();
-        for (int i = 0; i < 3 && block.isValid(); ++i, block = block.previous())
-            shown = shown || block.text().contains(QString::fromLatin1(last));
-        if (shown)
-            break;
+    int failures = 0;
+    for (const char* lines : {"100000", "1000000"}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(lines)});
+        run.waitForFinished(300000);
+        failures += run.exitCode() != 0;
     }
-    const qint64 ms = timer.elapsed();
-    std::printf("%d lines taken in and shown in %lld ms (%zu bytes held)\n", lines,
-                static_cast<long long>(ms), static_cast<size_t>(status->Memo1->Text().size()));
-    return 0;
+    return failures;
 }

@@ -51,6 +51,9 @@ void WSocket::Connect()
     }
 
     auto* socket = new QTcpSocket(this);
+    // A bounded read buffer bounds each delivery: under a flood the client handles the text in
+    // reads of this size, one per turn of the event loop, instead of stalling on megabytes.
+    socket->setReadBufferSize(64 * 1024);
     socket_ = socket;
     state_ = State::Connecting;
     connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });

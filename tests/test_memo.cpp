@@ -1,0 +1,323 @@
+// The conversation store (bytes, line index, per-line decoding) and its view, driven offscreen.
+#include "windows/ConversationStore.h"
+#include "windows/ConversationStyle.h"
+#include "windows/Memo.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+// A conversation view on screen, styled as the conversation windows style it.
+struct ShownMemo {
+    ShownMemo() {
+        StyleConversation(&memo);
+        memo.resize(300, 200);
+        memo.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&memo); }
+    // Lets the view catch up with what was appended: it refreshes at most once a frame.
+    void settle() { QTest::qWait(40); }
+    qsizetype lineAt(int y) { return memo.PlaceAt(QPoint(5, y)).line; }
+    qsizetype topLine() { return lineAt(5); }
+    qsizetype bottomLine() { return lineAt(memo.viewport()->height() - 5); }
+    // The middle of a character on screen.
+    QPoint at(qsizetype line, qsizetype column) {
+        return memo.CharacterRect({line, column}).center();
+    }
+
+    Memo memo;
+};
+
+void AppendNumbered(Memo& memo, int from, int count) {
+    for (int i = from; i < from + count; ++i)
+        memo.Append("linea " + QByteArray::number(i));
+}
+
+} // namespace
+
+class TestMemo : public QObject {
+    Q_OBJECT
+private slots:
+    void storeLines_data();
+    void storeLines();
+    void storeAcrossChunks();
+    void storeLineLongerThanChunk();
+    void storeClearForgetsWaitingCharacter();
+    void storeDisplayOffsets();
+
+    void viewFollowsBottom();
+    void viewScrolledUpStaysPut();
+    void viewWrapsLongLine();
+    void viewKeepsConversationLook();
+    void viewCopiesSelectionAcrossLines_data();
+    void viewCopiesSelectionAcrossLines();
+    void viewShowsMixedEncodings();
+    void accessibleLineText();
+};
+
+void TestMemo::storeLines_data() {
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("one piece") << QByteArrayList{"hola"} << QStringList{"hola"};
+    QTest::newRow("empty piece") << QByteArrayList{""} << QStringList{""};
+    QTest::newRow("CR LF, lone CR, lone LF inside")
+        << QByteArrayList{"a\r\nb\rc\nd"} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("piece ending in CR LF") << QByteArrayList{"a\r\n"} << QStringList{"a", ""};
+    QTest::newRow("piece ending in CR") << QByteArrayList{"a\r"} << QStringList{"a", ""};
+    QTest::newRow("piece starting with LF")
+        << QByteArrayList{"a\r", "\nb"} << QStringList{"a", "", "", "b"};
+    QTest::newRow("UTF-8 and Windows-1252 lines in one read")
+        << QByteArrayList{"se\xc3\xb1or\r\nse\xf1or \x80\r\ncami\xc3\xb3n"}
+        << QStringList{"señor", "señor €", "camión"};
+    QTest::newRow("read cut inside ñ") << QByteArrayList{"PRIVMSG #c :se\xc3", "\xb1or\r\n"}
+                                       << QStringList{"PRIVMSG #c :se", "ñor", ""};
+    QTest::newRow("read cut inside a 4-byte character") << QByteArrayList{"a\xf0\x9f", "\x98\x80"
+                                                                                       "b"}
+                                                        << QStringList{"a", "😀b"};
+    QTest::newRow("reads cut inside two characters in a row")
+        << QByteArrayList{"\xc3", "\xb1\xc3", "\xb1"} << QStringList{"", "ñ", "ñ"};
+    QTest::newRow("cut character not completed")
+        << QByteArrayList{"se\xc3", "xyz"} << QStringList{"seÃ", "xyz"};
+    QTest::newRow("cut character still waiting shows as it stands")
+        << QByteArrayList{"se\xc3"} << QStringList{"seÃ"};
+    QTest::newRow("Windows-1252 line ending in é")
+        << QByteArrayList{"<ana> caf\xe9", "<ana> hola"} << QStringList{"<ana> café", "<ana> hola"};
+    QTest::newRow("Windows-1252 before the cut keeps its bytes")
+        << QByteArrayList{"\xe9t\xc3", "\xb1"} << QStringList{"étÃ", "±"};
+}
+
+void TestMemo::storeLines() {
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QStringList, lines);
+    ConversationStore store;
+    QByteArray text;
+    for (const QByteArray& piece : pieces) {
+        store.Append(piece);
+        text += piece + "\r\n";
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < store.LineCount(); ++i)
+        shown << store.LineText(i);
+    QCOMPARE(shown, lines);
+    QCOMPARE(store.Text(), text);
+    QCOMPARE(store.Size(), text.size());
+}
+
+void TestMemo::storeAcrossChunks() {
+    // Pieces of varied lengths, so that lines and their CR LF straddle every chunk boundary.
+    ConversationStore store;
+    QByteArray text;
+    QByteArrayList expected;
+    for (int i = 0; text.size() < 400 * 1024; ++i) {
+        const QByteArray piece = QByteArray::number(i) + QByteArray(i % 173, char('a' + i % 26));
+        store.Append(piece);
+        text += piece + "\r\n";
+        expected << piece;
+    }
+    QCOMPARE(store.LineCount(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(store.LineBytes(i), expected[i]);
+    QCOMPARE(store.Text(), text);
+}
+
+void TestMemo::storeLineLongerThanChunk() {
+    ConversationStore store;
+    QByteArray longLine;
+    for (int i = 0; longLine.size() < 300 * 1024; ++i)
+        longLine += QByteArray::number(i) + ' ';
+    store.Append("antes");
+    store.Append(longLine + "\r\ndespues");
+    QCOMPARE(store.LineCount(), 3);
+    QCOMPARE(store.LineBytes(1), longLine);
+    QCOMPARE(store.LineText(2), QStringLiteral("despues"));
+    QCOMPARE(store.Text(), "antes\r\n" + longLine + "\r\ndespues\r\n");
+}
+
+void TestMemo::storeClearForgetsWaitingCharacter() {
+    ConversationStore store;
+    store.Append("se\xc3");
+    store.Clear();
+    QCOMPARE(store.LineCount(), 0);
+    QCOMPARE(store.Text(), QByteArray());
+    store.Append("\xb1or");
+    QCOMPARE(store.LineText(0), QStringLiteral("±or"));
+    QCOMPARE(store.Text(), QByteArray("\xb1or\r\n"));
+}
+
+void TestMemo::storeDisplayOffsets() {
+    ConversationStore store;
+    store.Append("se\xc3");
+    QCOMPARE(store.DisplaySize(), 4); // "seÃ\n" while the character waits
+    store.Append("\xb1or\r\n\xe9");
+    // Shown: "se\n" "ñor\n" "é\n"
+    QCOMPARE(store.DisplayOffset(1), 3);
+    QCOMPARE(store.DisplayOffset(2), 7);
+    QCOMPARE(store.DisplaySize(), 9);
+    QCOMPARE(store.LineAtDisplayOffset(0), 0);
+    QCOMPARE(store.LineAtDisplayOffset(3), 1);
+    QCOMPARE(store.LineAtDisplayOffset(6), 1);
+    QCOMPARE(store.LineAtDisplayOffset(7), 2);
+    QCOMPARE(store.LineAtDisplayOffset(100), 2);
+}
+
+void TestMemo::viewFollowsBottom() {
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    AppendNumbered(view.memo, 0, 300);
+    view.settle();
+    QCOMPARE(view.bottomLine(), 299);
+    AppendNumbered(view.memo, 300, 5);
+    view.settle();
+    QCOMPARE(view.bottomLine(), 304);
+    QScrollBar* bar = view.memo.verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestMemo::viewScrolledUpStaysPut() {
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    AppendNumbered(view.memo, 0, 300);
+    view.settle();
+    QTest::keyClick(&view.memo, Qt::Key_PageUp);
+    QWheelEvent wheel(QPointF(20, 20), view.memo.mapToGlobal(QPointF(20, 20)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.memo.viewport(), &wheel);
+    const qsizetype top = view.topLine();
+    QVERIFY(top < 290);
+    AppendNumbered(view.memo, 300, 200);
+    view.settle();
+    QCOMPARE(view.topLine(), top);
+    QVERIFY(view.memo.verticalScrollBar()->value() < view.memo.verticalScrollBar()->maximum());
+
+    // Back at the end, it follows again.
+    QTest::keyClick(&view.memo, Qt::Key_End);
+    AppendNumbered(view.memo, 500, 3);
+    view.settle();
+    QCOMPARE(view.bottomLine(), 502);
+}
+
+void TestMemo::viewWrapsLongLine() {
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    QByteArray words;
+    for (int i = 0; i < 60; ++i)
+        words += "palabra" + QByteArray::number(i) + ' ';
+    view.memo.Append("corta");
+    view.memo.Append(words);
+    view.settle();
+    const QRect first = view.memo.CharacterRect({1, 0});
+    const QRect last = view.memo.CharacterRect({1, words.size() - 2});
+    QVERIFY(!first.isEmpty() && !last.isEmpty());
+    QVERIFY(last.top() > first.top() + 3 * first.height());
+    QVERIFY(last.right() <= view.memo.viewport()->width());
+    QCOMPARE(view.memo.PlaceAt(last.center()).line, 1);
+}
+
+void TestMemo::viewKeepsConversationLook() {
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("WWWWWWWW");
+    view.settle();
+    QCOMPARE(view.memo.font().pixelSize(), 11);
+    QVERIFY(view.memo.font().bold());
+    const QImage image = view.memo.viewport()->grab().toImage();
+    QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::black));
+    const QRect text = view.memo.CharacterRect({0, 0}).united(view.memo.CharacterRect({0, 7}));
+    bool white = false;
+    for (int y = text.top(); y <= text.bottom() && !white; ++y)
+        for (int x = text.left(); x <= text.right() && !white; ++x)
+            white = image.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(white);
+}
+
+void TestMemo::viewCopiesSelectionAcrossLines_data() {
+    QTest::addColumn<bool>("throughMenu");
+    QTest::newRow("Ctrl+C") << false;
+    QTest::newRow("menu Copiar") << true;
+}
+
+void TestMemo::viewCopiesSelectionAcrossLines() {
+    QFETCH(bool, throughMenu);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    for (const char* line : {"uno", "dos dos", "tres tres tres", "cuatro cuatro", "cinco"})
+        view.memo.Append(line);
+    view.settle();
+    QWidget* viewport = view.memo.viewport();
+    // From inside "dos" on the second line to inside "cuatro" on the fourth.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, view.at(1, 4) - QPoint(3, 0));
+    QTest::mouseMove(viewport, view.at(2, 3));
+    QTest::mouseMove(viewport, view.at(3, 3));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, view.at(3, 3) - QPoint(3, 0));
+    QGuiApplication::clipboard()->clear();
+    if (throughMenu) {
+        QTimer::singleShot(50, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Copiar"))
+                    action->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                viewport->mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(viewport, &event);
+    } else {
+        QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dos\ntres tres tres\ncua"));
+}
+
+void TestMemo::viewShowsMixedEncodings() {
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append(":ana PRIVMSG #c :se\xc3");
+    view.memo.Append("\xb1or\r\n:luis PRIVMSG #c :\xbfqu\xe9 tal?\r\n:eva PRIVMSG #c :ma\xc3\xb1"
+                     "ana");
+    view.settle();
+    QTest::keyClick(&view.memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral(":ana PRIVMSG #c :se\nñor\n:luis PRIVMSG #c :¿qué tal?\n"
+                            ":eva PRIVMSG #c :mañana"));
+}
+
+void TestMemo::accessibleLineText() {
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("primera");
+    view.memo.Append("segunda l\xc3\xadnea");
+    view.memo.Append("tercera");
+    view.settle();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view.memo);
+    QVERIFY(accessible);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 8 + 14 + 8);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(12, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("segunda línea\n"));
+    QCOMPARE(start, 8);
+    QCOMPARE(end, 22);
+    QCOMPARE(text->textAfterOffset(12, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("tercera\n"));
+    QCOMPARE(text->textAtOffset(17, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("línea"));
+
+    QTest::mousePress(view.memo.viewport(), Qt::LeftButton, {}, view.at(1, 8) - QPoint(2, 0));
+    QTest::mouseRelease(view.memo.viewport(), Qt::LeftButton, {}, view.at(1, 13) - QPoint(2, 0));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), QStringLiteral("línea"));
+    QCOMPARE(text->cursorPosition(), 21);
+}
+
+QTEST_MAIN(TestMemo)
+#include "test_memo.moc"
