@@ -43,3 +43,12 @@ void ShowFailure(const QString& text)
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
     box.exec();
 }
+
+bool Confirm(const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Atención"), question,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
