@@ -10,6 +10,7 @@
 #include "settings/SettingsFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,17 +158,34 @@ void TForm3::done(int result)
 
 void TForm3::FormShow()
 {
+    try {
+        LoadSettings();
+    } catch (const Failure&) {
+        // Closing writes the list back: a list never read would replace the saved servers
+        // with nothing, so it is read even when the settings file fails.
+        if (!serversLoaded_ && QFileInfo(FilePath(kServersFile)).isFile())
+            LoadServers();
+        throw;
+    }
+    PUPanel1->Abrir();
+    LoadServers();
+}
+
+void TForm3::LoadSettings()
+{
     const SettingsRead read = ReadSettings(ReadLines(FilePath(kConfigFile)), QTime::currentTime());
     QLineEdit* const inFileOrder[kSettingsLineCount] = {Edit1, Edit2, Edit5, Edit3, Edit4};
     for (qsizetype i = 0; i < read.values.size(); ++i)
         inFileOrder[i]->setText(read.values[i]);
     if (read.missingLine)
         throw Failure::ListIndexOutOfBounds(*read.missingLine);
+}
 
-    PUPanel1->Abrir();
-
+void TForm3::LoadServers()
+{
     const QSignalBlocker quiet(ListBox1);
     ListBox1->clear();
+    serversLoaded_ = true;
     ListBox1->addItems(SortedEntries(ReadLines(FilePath(kServersFile))));
 }
 

@@ -38,7 +38,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Loads the settings, opens the panel and loads the server list, stopping at a failure.
     void FormShow();
+    void LoadSettings();
+    void LoadServers();
     void FormClose();
     void SpeedButton1Click();
     void SpeedButton2Click();
@@ -48,4 +51,5 @@ private:
     QStringList Servers() const;
 
     const QString filesDirectory_;
+    bool serversLoaded_ = false; // the server list has been read from its file at least once
 };

@@ -143,6 +143,8 @@ private slots:
     void firstStartWithoutFiles();
     void loading_data();
     void loading();
+    void savedServersSurviveAFailingSettingsFile_data();
+    void savedServersSurviveAFailingSettingsFile();
     void everyWayOfClosingSaves_data();
     void everyWayOfClosingSaves();
     void emptiedFieldsAreStoredAsOneBlank();
@@ -341,6 +343,34 @@ void TestSettings::loading()
     QVERIFY2(FieldsMatch(d.fields(), fields), qPrintable(d.fields().join('|')));
     QCOMPARE(d.servers(), list);
     QVERIFY(d.form->PUPanel1->Abierto());
+}
+
+void TestSettings::savedServersSurviveAFailingSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("config"); // null: no file
+    QTest::addColumn<QString>("box");
+    QTest::newRow("no settings file") << QByteArray() << "Cannot open file %1/ConfigIRC.cfg";
+    QTest::newRow("short settings file")
+        << QByteArray("h\r\n1\r\n") << "List index out of bounds (2)";
+}
+
+void TestSettings::savedServersSurviveAFailingSettingsFile()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, box);
+    Dialog d(config, "beta\r\nalfa\r\n");
+    const QString expected = box.contains("%1") ? box.arg(d.dir.path()) : box;
+    QCOMPARE(d.takeBoxes(), QStringList{expected});
+    // Read once at creation all the same, so closing keeps them.
+    QCOMPARE(d.servers(), (QStringList{"alfa", "beta"}));
+
+    // Not read again while the settings file fails.
+    d.write("Servidores.cfg", "gamma\r\n");
+    d.form->open();
+    QCOMPARE(d.takeBoxes(), QStringList{expected});
+    QCOMPARE(d.servers(), (QStringList{"alfa", "beta"}));
+    d.form->BitBtn1->click();
+    QCOMPARE(d.read("Servidores.cfg"), QByteArray("alfa\r\nbeta\r\n"));
 }
 
 void TestSettings::everyWayOfClosingSaves_data()
