@@ -312,9 +312,10 @@ void TestSettings::loading_data()
     QTest::newRow("four lines") << QByteArray("h\r\n1\r\nn\r\nu\r\n") << servers
                                 << QStringList{"h", "1", "n", "u", "prev full"} << keptList
                                 << "List index out of bounds (4)";
-    QTest::newRow("NUL ends the text") << QByteArray("h\r\n1\r\nn\0\r\nu\r\nf\r\n", 19) << servers
-                                       << QStringList{"h", "1", "n", "prevuser", "prev full"}
-                                       << keptList << "List index out of bounds (3)";
+    QTest::newRow("NUL ends the text")
+        << QByteArrayLiteral("h\r\n1\r\nn\0\r\nu\r\nf\r\n") << servers
+        << QStringList{"h", "1", "n", "prevuser", "prev full"} << keptList
+        << "List index out of bounds (3)";
     QTest::newRow("no settings file")
         << QByteArray() << servers << kept << keptList << "Cannot open file %1/ConfigIRC.cfg";
     QTest::newRow("no server file") << QByteArray("h\r\n1\r\nn\r\nu\r\nf\r\n") << QByteArray()
