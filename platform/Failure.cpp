@@ -14,3 +14,8 @@ Failure Failure::CannotCreateFile(const QString& path)
 {
     return Failure(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
 }
+
+Failure Failure::ListIndexOutOfBounds(int index)
+{
+    return Failure(QStringLiteral("List index out of bounds (%1)").arg(index));
+}

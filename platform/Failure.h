@@ -12,4 +12,5 @@ public:
 
     static Failure CannotOpenFile(const QString& path);
     static Failure CannotCreateFile(const QString& path);
+    static Failure ListIndexOutOfBounds(int index);
 };

@@ -1,45 +1,238 @@
-// TForm3: the connection settings dialog.
+// TForm3: the connection settings dialog and its two files.
 #include "settings/Unit3.h"
 
+#include "controls/PUPanel.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/TextFile.h"
 #include "platform/TypingLimit.h"
+#include "settings/SettingsFiles.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTime>
+#include <QToolButton>
+#include <limits>
+
+namespace {
+
+const QString kConfigFile = QStringLiteral("ConfigIRC.cfg");
+const QString kServersFile = QStringLiteral("Servidores.cfg");
+
+// Every field on the panel: label column, field column, row pitch, field height.
+constexpr int kLabelX = 8;
+constexpr int kFieldX = 120;
+constexpr int kFieldRight = 242;
+constexpr int kRowY = 8;
+constexpr int kRowPitch = 24;
+constexpr int kFieldHeight = 22;
+
+QLineEdit* NewField(const QString& text, QWidget* parent)
+{
+    auto* field = new QLineEdit(text, parent);
+    // Values read from the file or set by the program may be of any length; only typing
+    // is limited, and only where a field says so.
+    field->setMaxLength(std::numeric_limits<int>::max());
+    return field;
+}
+
+QLabel* NewLabel(const QString& text, QLineEdit* field, QWidget* parent, int x, int y)
+{
+    auto* label = new QLabel(text, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    label->setPalette(palette);
+    label->setBuddy(field);
+    label->move(x, y);
+    label->setFixedHeight(kFieldHeight);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
 
 TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
     : QDialog(parent), filesDirectory_(filesDirectory)
 {
     setWindowTitle(QStringLiteral("Configuración"));
-    Edit1 = new QLineEdit(QStringLiteral("localhost"), this);
-    Edit2 = new QLineEdit(QStringLiteral("6667"), this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(268, 269);
+
+    PUPanel1 = new TPUPanel(this);
+    PUPanel1->setGeometry(8, 8, 250, 113);
+    PUPanel1->SetAnchoTitulo(0);
+    PUPanel1->SetCaption(QStringLiteral("Configuración"));
+    PUPanel1->SetColorTitulo(QColor(0, 128, 0));
+    PUPanel1->SetColorBoton(QColor(0, 0, 128));
+    PUPanel1->SetColorFuenteBoton(QColor(255, 255, 255));
+
+    Edit1 = NewField(QStringLiteral("localhost"), PUPanel1);
+    Edit2 = NewField(QStringLiteral("6667"), PUPanel1);
     LimitTyping(Edit2, 4);
-    Edit5 = new QLineEdit(QStringLiteral("charlador"), this);
+    Edit5 = NewField(QStringLiteral("charlador"), PUPanel1);
     LimitTyping(Edit5, 9);
-    Edit3 = new QLineEdit(QStringLiteral("SoyYo"), this);
-    Edit4 = new QLineEdit(QStringLiteral("Mi Nombre Completo"), this);
+    Edit3 = NewField(QStringLiteral("SoyYo"), PUPanel1);
+    Edit4 = NewField(QStringLiteral("Mi Nombre Completo"), PUPanel1);
 
-    auto* portAndNick = new QHBoxLayout;
-    Edit2->setFixedWidth(50);
-    portAndNick->addWidget(Edit2);
-    portAndNick->addWidget(new QLabel(QStringLiteral("Nick"), this));
-    portAndNick->addWidget(Edit5, 1);
+    const int row2 = kRowY + kRowPitch;
+    const int row3 = row2 + kRowPitch;
+    const int row4 = row3 + kRowPitch;
+    NewLabel(QStringLiteral("Servidor"), Edit1, PUPanel1, kLabelX, kRowY);
+    Edit1->setGeometry(kFieldX, kRowY, kFieldRight - kFieldX, kFieldHeight);
+    // The narrow port field follows its label; the nick pair starts at the field column.
+    NewLabel(QStringLiteral("Puerto"), Edit2, PUPanel1, kLabelX, row2);
+    Edit2->setGeometry(58, row2, 44, kFieldHeight);
+    NewLabel(QStringLiteral("Nick"), Edit5, PUPanel1, kFieldX, row2);
+    Edit5->setGeometry(152, row2, kFieldRight - 152, kFieldHeight);
+    NewLabel(QStringLiteral("Usuario"), Edit3, PUPanel1, kLabelX, row3);
+    Edit3->setGeometry(kFieldX, row3, kFieldRight - kFieldX, kFieldHeight);
+    NewLabel(QStringLiteral("Nombre completo"), Edit4, PUPanel1, kLabelX, row4);
+    Edit4->setGeometry(kFieldX, row4, kFieldRight - kFieldX, kFieldHeight);
 
-    auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Servidor"), Edit1);
-    form->addRow(QStringLiteral("Puerto"), portAndNick);
-    form->addRow(QStringLiteral("Usuario"), Edit3);
-    form->addRow(QStringLiteral("Nombre completo"), Edit4);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    form->addRow(buttons);
+    GroupBox1 = new QGroupBox(QStringLiteral("Servidores ( Click para seleccionar )"), this);
+    GroupBox1->setGeometry(8, 127, 250, 104);
+    ListBox1 = new QListWidget(GroupBox1);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setGeometry(8, 22, 150, 74);
+    SpeedButton1 = new QToolButton(GroupBox1);
+    SpeedButton1->setText(QStringLiteral("Añadir"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    SpeedButton1->setGeometry(166, 22, 76, 34);
+    SpeedButton2 = new QToolButton(GroupBox1);
+    SpeedButton2->setText(QStringLiteral("Eliminar"));
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    SpeedButton2->setGeometry(166, 62, 76, 34);
+    for (QToolButton* button : {SpeedButton1, SpeedButton2}) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(96, 238, 76, 25);
+    BitBtn1->setDefault(true);
 
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Edit4);
     setTabOrder(Edit4, Edit5);
+    setTabOrder(Edit5, BitBtn1);
+    setTabOrder(BitBtn1, ListBox1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SpeedButton1, &QToolButton::clicked, this, Command(this, &TForm3::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, Command(this, &TForm3::SpeedButton2Click));
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+            Command(this, &TForm3::ListBox1Click));
+
+    RunCommand([this] { FormShow(); });
+}
+
+QString TForm3::FilePath(const QString& name) const
+{
+    return QDir(filesDirectory_).filePath(name);
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        RunCommand([this] { FormShow(); });
+}
+
+void TForm3::done(int result)
+{
+    RunCommand([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TForm3::FormShow()
+{
+    try {
+        LoadSettings();
+    } catch (const Failure&) {
+        // Closing writes the list back: a list never read would replace the saved servers
+        // with nothing, so it is read even when the settings file fails.
+        if (!serversLoaded_ && QFileInfo(FilePath(kServersFile)).isFile())
+            LoadServers();
+        throw;
+    }
+    PUPanel1->Abrir();
+    LoadServers();
+}
+
+void TForm3::LoadSettings()
+{
+    const SettingsRead read = ReadSettings(ReadLines(FilePath(kConfigFile)), QTime::currentTime());
+    QLineEdit* const inFileOrder[kSettingsLineCount] = {Edit1, Edit2, Edit5, Edit3, Edit4};
+    for (qsizetype i = 0; i < read.values.size(); ++i)
+        inFileOrder[i]->setText(read.values[i]);
+    if (read.missingLine)
+        throw Failure::ListIndexOutOfBounds(*read.missingLine);
+}
+
+void TForm3::LoadServers()
+{
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->clear();
+    serversLoaded_ = true;
+    ListBox1->addItems(SortedEntries(ReadLines(FilePath(kServersFile))));
+}
+
+void TForm3::FormClose()
+{
+    for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        field->setText(StoredValue(field->text()));
+    WriteLines(FilePath(kConfigFile), SettingsLines({Edit1->text(), Edit2->text(), Edit5->text(),
+                                                     Edit3->text(), Edit4->text()}));
+    WriteLines(FilePath(kServersFile), ListLines(Servers()));
+}
+
+void TForm3::SpeedButton1Click()
+{
+    QString name;
+    if (!InputQuery(QStringLiteral("Nuevo Servidor"), QStringLiteral("Nombre del Servidor"),
+                    name) ||
+        name.isEmpty())
+        return;
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->insertItem(int(SortedPosition(Servers(), name)), name);
+}
+
+void TForm3::SpeedButton2Click()
+{
+    if (ListBox1->count() == 0)
+        return;
+    if (!Confirm(QStringLiteral("¿De verdad quiere eliminar el servidor señalado?")))
+        return;
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QSignalBlocker quiet(ListBox1);
+    delete ListBox1->takeItem(ListBox1->row(selected.first()));
+}
+
+void TForm3::ListBox1Click()
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (!selected.isEmpty())
+        Edit1->setText(selected.first()->text());
+}
+
+QStringList TForm3::Servers() const
+{
+    QStringList servers;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        servers.append(ListBox1->item(i)->text());
+    return servers;
 }
