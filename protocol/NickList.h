@@ -1,0 +1,78 @@
+// A channel's nick list: entries in the order added, found without regard to a-z letter case
+// without a scan, and shown by a view as a list model.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <cstddef>
+#include <vector>
+
+// A nick as a hash key that ignores the letter case of a-z only.
+struct CaseBlindNick {
+    QByteArray nick;
+    friend bool operator==(const CaseBlindNick& a, const CaseBlindNick& b);
+    friend size_t qHash(const CaseBlindNick& key, size_t seed);
+};
+
+class NickList : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit NickList(QObject* parent = nullptr);
+
+    qsizetype Count() const { return count_; }
+    // The entry at a position from 0, as it was added; a position out of range fails.
+    QByteArray At(qsizetype position) const;
+    // The first position whose entry equals nick when only a-z and A-Z are folded, or -1.
+    qsizetype Find(QByteArrayView nick) const;
+
+    void Append(const QByteArray& nick);
+    // Appends every nick in order, announced to views as one block of rows.
+    void AppendMany(const QList<QByteArray>& nicks);
+    void RemoveAt(qsizetype position);
+    // The new entry keeps the position of the one it replaces.
+    void ReplaceAt(qsizetype position, const QByteArray& nick);
+    void Clear();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Slot {
+        QByteArray nick;
+        qsizetype next = -1; // the next live slot whose nick is the same, case aside
+        bool live = true;
+    };
+
+    // Counts the live slots among the first n, and finds the slot of the k-th live one, both in
+    // O(log n): a Fenwick tree of one bit per slot.
+    class LiveSlots {
+    public:
+        void Rebuild(const std::vector<Slot>& entries, qsizetype capacity);
+        qsizetype Capacity() const { return static_cast<qsizetype>(tree_.size()) - 1; }
+        void Add(qsizetype slot, int delta);
+        qsizetype CountBefore(qsizetype slot) const;
+        qsizetype SlotOf(qsizetype position) const;
+
+    private:
+        std::vector<qsizetype> tree_{0};
+    };
+
+    qsizetype CheckedSlot(qsizetype position) const;
+    void Reserve(qsizetype more);
+    void Place(const QByteArray& nick);
+    void Index(qsizetype slot);
+    void Unindex(qsizetype slot);
+
+    // Every entry keeps the slot it was appended in; slots only grow, so slot order is list
+    // order and a removal touches nothing but its own slot. Removed slots are dropped when
+    // the slots are next reallocated.
+    std::vector<Slot> slots_;
+    LiveSlots liveSlots_;
+    // Each nick, case aside, to the first of its live slots; the others follow by Slot::next.
+    QHash<CaseBlindNick, qsizetype> index_;
+    qsizetype count_ = 0;
+};
