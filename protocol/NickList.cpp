@@ -149,8 +149,9 @@ void NickList::Reserve(qsizetype more) {
         qsizetype next = 0;
         for (qsizetype slot = 0; slot < used; ++slot)
             if (slots_[slot].live) {
-                moved[slot] = next;
-                slots_[next++] = std::move(slots_[slot]);
+                if (next != slot)
+                    slots_[next] = std::move(slots_[slot]);
+                moved[slot] = next++;
             }
         slots_.resize(count_);
         for (Slot& slot : slots_)
