@@ -1,0 +1,100 @@
+// Field extractors: every one is built from the same cut of a working text at a separator.
+#include "protocol/Misc.h"
+
+#include "platform/Text.h"
+
+namespace {
+
+// Cuts work at the first occurrence of separator: returns what stands before it, trimmed,
+// and drops it and the separator from work. When the separator is missing, the piece is
+// empty and work still loses as many characters as the separator has, less one.
+QByteArray Cut(QByteArrayView& work, QByteArrayView separator) {
+    const qsizetype at = work.indexOf(separator);
+    const QByteArray piece = at > 0 ? Trim(work.first(at)) : QByteArray();
+    const qsizetype dropped = at >= 0 ? at + separator.size() : separator.size() - 1;
+    work = work.sliced(qMin(dropped, work.size()));
+    return piece;
+}
+
+// The common start of the prefixed messages: the nick, then the user and host up to keyword.
+MessageFields CutPrefix(QByteArrayView& work, QByteArrayView keyword) {
+    MessageFields fields;
+    fields.nick = Cut(work, "!");
+    fields.userHost = Cut(work, keyword);
+    return fields;
+}
+
+} // namespace
+
+MessageFields ExtraerQuit(QByteArrayView line) {
+    QByteArrayView work = line;
+    MessageFields fields = CutPrefix(work, " QUIT");
+    fields.argument = "QUIT";
+    const qsizetype colon = work.indexOf(':');
+    if (colon >= 0)
+        fields.text = Trim(work.sliced(colon + 1));
+    return fields;
+}
+
+MessageFields ExtraerPart(QByteArrayView line) {
+    QByteArrayView work = line;
+    MessageFields fields = CutPrefix(work, " PART");
+    const qsizetype colon = work.indexOf(':');
+    fields.argument = Trim(colon >= 0 ? work.first(colon) : work);
+    fields.text = work.sliced(colon + 1).toByteArray();
+    return fields;
+}
+
+MessageFields ExtraerNick(QByteArrayView line) {
+    QByteArrayView work = line;
+    MessageFields fields = CutPrefix(work, " NICK");
+    QByteArrayView newNick = TrimmedView(work);
+    const qsizetype colon = newNick.indexOf(':');
+    if (colon >= 0)
+        newNick = TrimmedView(newNick.sliced(colon + 1));
+    fields.argument = newNick.toByteArray();
+    return fields;
+}
+
+MessageFields ExtraerPrivmsg(QByteArrayView line) {
+    QByteArrayView work = line;
+    MessageFields fields = CutPrefix(work, " PRIVMSG");
+    fields.argument = Cut(work, ":");
+    fields.text = work.toByteArray();
+    return fields;
+}
+
+MessageFields ExtraerJoin(QByteArrayView line) {
+    QByteArrayView work = line;
+    MessageFields fields = CutPrefix(work, " JOIN");
+    fields.argument = Trim(work.sliced(work.indexOf(':') + 1));
+    return fields;
+}
+
+void ExtraerNombres(QByteArrayView line, NamesReplyFields& fields) {
+    QByteArrayView work = line;
+    fields.server = Cut(work, " ");
+    if (work.contains(" = "))
+        fields.head = Cut(work, " = ");
+    else if (work.contains(" @ "))
+        fields.head = Cut(work, " @ ");
+    fields.channel = Cut(work, ":");
+    fields.names = work.toByteArray();
+}
+
+void SepararNicks(QByteArrayView names, QList<QByteArray>& list) {
+    QByteArrayView rest = TrimmedView(names);
+    for (qsizetype blank = rest.indexOf(' '); blank >= 0; blank = rest.indexOf(' ')) {
+        list.append(rest.first(blank).toByteArray());
+        rest = rest.sliced(blank + 1);
+    }
+    list.append(rest.toByteArray());
+
+    for (QByteArray& entry : list) {
+        const QByteArrayView trimmed = TrimmedView(entry);
+        if (trimmed.size() != entry.size())
+            entry = trimmed.toByteArray();
+        if (entry.contains('@') || entry.contains('+'))
+            entry.remove(0, 1);
+    }
+}
