@@ -2,6 +2,7 @@
 #include "platform/Text.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -38,6 +39,12 @@ QByteArrayView TrimmedView(QByteArrayView text)
     while (end > begin && IsControlOrBlank(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
+}
+
+bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return FoldedLetter(x) == FoldedLetter(y); });
 }
 
 QByteArray Trim(QByteArrayView text) { return TrimmedView(text).toByteArray(); }

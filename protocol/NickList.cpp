@@ -9,22 +9,13 @@
 #include <algorithm>
 #include <bit>
 
-namespace {
-
-char Folded(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-} // namespace
-
 bool operator==(const CaseBlindNick& a, const CaseBlindNick& b) {
-    return std::equal(a.nick.begin(), a.nick.end(), b.nick.begin(), b.nick.end(),
-                      [](char x, char y) { return Folded(x) == Folded(y); });
+    return EqualIgnoringCase(a.nick, b.nick);
 }
 
 size_t qHash(const CaseBlindNick& key, size_t seed) {
     QVarLengthArray<char, 64> folded(key.nick.size());
-    std::transform(key.nick.begin(), key.nick.end(), folded.begin(), Folded);
+    std::transform(key.nick.begin(), key.nick.end(), folded.begin(), FoldedLetter);
     return qHash(QByteArrayView(folded.data(), folded.size()), seed);
 }
 

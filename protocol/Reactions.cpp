@@ -1,8 +1,12 @@
 // The reactions to received lines, as walks over the window list.
 #include "protocol/Reactions.h"
 
+#include "platform/Text.h"
 #include "protocol/LineTests.h"
+#include "protocol/Misc.h"
+#include "protocol/NickList.h"
 
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -40,6 +44,24 @@ void Reactions::ProcesarLineas(const QByteArray& chunk)
                 case Reaction::TratarPing:
                     TratarPing(line);
                     break;
+                case Reaction::TratarPart:
+                    TratarPart(line);
+                    break;
+                case Reaction::TratarNick:
+                    TratarNick(line);
+                    break;
+                case Reaction::TratarQuit:
+                    TratarQuit(line);
+                    break;
+                case Reaction::TratarJoin:
+                    TratarJoin(line);
+                    break;
+                case Reaction::TratarNombres:
+                    TratarNombres(line);
+                    break;
+                case Reaction::TratarPrivmsg:
+                    TratarPrivmsg(line);
+                    break;
                 }
             });
         } catch (const std::exception&) {
@@ -50,10 +72,11 @@ void Reactions::ProcesarLineas(const QByteArray& chunk)
 
 void Reactions::AppendToStatusWindows(QByteArrayView line)
 {
-    const int count = windows_.MDIChildCount();
-    for (int i = 0; i < count; ++i)
-        if (ChatWindow* window = windows_.MDIChildren(i); IsStatusWindow(window))
+    Walk([&](ChatWindow* window) {
+        if (IsStatusWindow(window))
             window->AppendLine(line);
+        return false;
+    });
 }
 
 void Reactions::Registrar()
@@ -71,16 +94,15 @@ void Reactions::Registrar()
     windows_.SendLine(nickLine() + "\r\n");
     windows_.SendLine(userLine() + "\r\n");
 
-    const int count = windows_.MDIChildCount();
-    for (int i = 0; i < count; ++i) {
-        ChatWindow* window = windows_.MDIChildren(i);
+    Walk([&](ChatWindow* window) {
         if (!IsStatusWindow(window))
-            continue;
+            return false;
         window->ClearConversation();
         window->AppendLine(nickLine());
         window->AppendLine(userLine());
         window->AppendLine("Conectando al Servidor");
-    }
+        return false;
+    });
 }
 
 void Reactions::TratarPing(QByteArrayView line)
@@ -105,4 +127,111 @@ void Reactions::TratarMode()
         window->AppendLine("Conectado al Servidor , puede entrar en un Canal");
         windows_.RunJoinCommand();
     }
+}
+
+void Reactions::TratarPrivmsg(QByteArrayView line)
+{
+    const MessageFields message = ExtraerPrivmsg(line);
+    const QByteArray shown = "<" + message.nick + "> " + message.text;
+    // A message reaches the first window of its kind whose caption is its channel, or its
+    // sender for a private message; else a new private window with the sender.
+    const bool toChannel = message.argument.contains('#');
+    const bool delivered = Walk([&](ChatWindow* window) {
+        if (toChannel ? !IsChannelWindow(window) || window->Caption() != message.argument
+                      : !IsPrivateWindow(window) || window->Caption() != message.nick)
+            return false;
+        window->AppendLine(shown);
+        return true;
+    });
+    if (!delivered)
+        windows_.OpenPrivateWindow(message.nick)->AppendLine(shown);
+}
+
+void Reactions::TratarJoin(QByteArrayView line)
+{
+    const MessageFields join = ExtraerJoin(line);
+    Walk([&](ChatWindow* window) {
+        if (!IsChannelWindow(window) || window->Caption() != join.argument)
+            return false;
+        if (NickList* nicks = window->Nicks(); nicks->Find(join.nick) < 0)
+            nicks->Append(join.nick);
+        window->AppendLine("***Ha entrado en el Canal " + join.nick);
+        return false;
+    });
+}
+
+void Reactions::TratarPart(QByteArrayView line)
+{
+    const MessageFields part = ExtraerPart(line);
+    Walk([&](ChatWindow* window) {
+        if (!IsChannelWindow(window) || window->Caption() != part.argument)
+            return false;
+        NickList* nicks = window->Nicks();
+        if (const qsizetype at = nicks->Find(part.nick); at >= 0)
+            nicks->RemoveAt(at);
+        window->AppendLine("***Ha salido del Canal " + part.nick);
+        return false;
+    });
+}
+
+void Reactions::TratarQuit(QByteArrayView line)
+{
+    const QByteArray nick = ExtraerQuit(line).nick;
+    Walk([&](ChatWindow* window) {
+        if (IsPrivateWindow(window) && window->Caption() == nick) {
+            // Goes once the current event is done: the walk still meets it.
+            window->CloseWindow();
+        } else if (IsChannelWindow(window)) {
+            NickList* nicks = window->Nicks();
+            if (const qsizetype at = nicks->Find(nick); at >= 0) {
+                nicks->RemoveAt(at);
+                window->AppendLine("***Se ha desconectado " + nick);
+            }
+        }
+        return false;
+    });
+}
+
+void Reactions::TratarNick(QByteArrayView line)
+{
+    const MessageFields change = ExtraerNick(line);
+    const QByteArray& oldNick = change.nick;
+    const QByteArray& newNick = change.argument;
+    Walk([&](ChatWindow* window) {
+        if (IsPrivateWindow(window) && window->Caption() == oldNick) {
+            window->SetCaption(newNick); // the private window follows its peer
+        } else if (IsChannelWindow(window)) {
+            NickList* nicks = window->Nicks();
+            if (const qsizetype at = nicks->Find(oldNick); at >= 0) {
+                window->AppendLine("***" + nicks->At(at) + " ha cambiado su Nick por " + newNick);
+                nicks->ReplaceAt(at, newNick);
+            }
+        }
+        return false;
+    });
+}
+
+void Reactions::TratarNombres(QByteArrayView line)
+{
+    NamesReplyFields reply;
+    ExtraerNombres(line, reply);
+    QList<QByteArray> listed;
+    SepararNicks(reply.names, listed);
+    Walk([&](ChatWindow* window) {
+        if (!IsChannelWindow(window) || !EqualIgnoringCase(window->Caption(), reply.channel))
+            return false;
+        // The new entries go in as one block, so the view takes them in once; a name the
+        // list or the block already holds, letter case aside, is left out.
+        NickList* nicks = window->Nicks();
+        QList<QByteArray> added;
+        QSet<CaseBlindNick> inBlock;
+        for (const QByteArray& nick : std::as_const(listed)) {
+            if (nicks->Find(nick) < 0 && !inBlock.contains(CaseBlindNick{nick})) {
+                inBlock.insert(CaseBlindNick{nick});
+                added.append(nick);
+            }
+        }
+        nicks->AppendMany(added);
+        return false;
+    });
 }

@@ -24,8 +24,27 @@ public:
     void Registrar();
     void TratarPing(QByteArrayView line);
     void TratarMode();
+    void TratarPrivmsg(QByteArrayView line);
+    void TratarJoin(QByteArrayView line);
+    void TratarPart(QByteArrayView line);
+    void TratarQuit(QByteArrayView line);
+    void TratarNick(QByteArrayView line);
+    void TratarNombres(QByteArrayView line);
 
 private:
+    // The walk of the window list: the count is read once, and each position is read anew
+    // when it is visited; a position left without a window is skipped. visit returns true
+    // to stop the walk. Returns whether it was stopped.
+    template <typename F> bool Walk(F&& visit)
+    {
+        const int count = windows_.MDIChildCount();
+        for (int i = 0; i < count; ++i) {
+            if (ChatWindow* window = windows_.MDIChildren(i); window && visit(window))
+                return true;
+        }
+        return false;
+    }
+
     ClientWindows& windows_;
     LineCutter cutter_;
 };

@@ -9,6 +9,42 @@
 
 using Lines = QList<QByteArray>;
 
+namespace {
+
+// Builds the window list from one string per window, position 0 first: "S:#Status",
+// "P:ana", "C:#canal:ana,luis" (a channel window and its nick list).
+QList<FakeWindow*> Build(FakeWindows& windows, const QStringList& spec)
+{
+    QList<FakeWindow*> built;
+    for (qsizetype i = spec.size(); i-- > 0;) {
+        const QStringList parts = spec[i].split(':');
+        const WindowKind kind = parts[0] == "S"   ? WindowKind::Status
+                                : parts[0] == "P" ? WindowKind::Private
+                                                  : WindowKind::Channel;
+        FakeWindow* window = windows.Add(kind, parts.value(1).toUtf8());
+        if (parts.size() > 2 && !parts[2].isEmpty()) {
+            for (const QString& nick : parts[2].split(','))
+                window->Nicks()->Append(nick.toUtf8());
+        }
+        built.prepend(window);
+    }
+    return built;
+}
+
+// A window as a line of text: caption, conversation, nick list, and whether it was closed.
+QString Describe(const FakeWindow* window)
+{
+    QString text = QString::fromUtf8(window->Caption()) + " [" +
+                   QString::fromUtf8(window->lines.join(" | ")) + "]";
+    if (window->Kind() == WindowKind::Channel)
+        text += " {" + QString::fromUtf8(window->NickEntries().join(",")) + "}";
+    if (window->closeAsked)
+        text += " closed";
+    return text;
+}
+
+} // namespace
+
 class TestReactions : public QObject {
     Q_OBJECT
 private slots:
@@ -22,6 +58,10 @@ private slots:
     void modeLineOpensTheJoinCommandOncePerStatusWindow_data();
     void modeLineOpensTheJoinCommandOncePerStatusWindow();
     void failingJoinCommandEndsItsLineOnly();
+    void messagesAndMembership_data();
+    void messagesAndMembership();
+    void ownNickChangeLeavesTheSettings();
+    void closedPrivateWindowLeavesAfterTheEvent();
 };
 
 void TestReactions::registrar_data()
@@ -204,6 +244,132 @@ void TestReactions::failingJoinCommandEndsItsLineOnly()
     QCOMPARE(windows.joinCommands, 1);
     QCOMPARE(windows.sent, QByteArray("PONG 1\r\n"));
     QCOMPARE(status->lines, (Lines{"Conectado al Servidor , puede entrar en un Canal", "PONG 1"}));
+}
+
+void TestReactions::messagesAndMembership_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QStringList>("after"); // the windows of before, then "new" ones
+    QTest::addColumn<QByteArray>("sent");
+
+    // Messages.
+    QTest::newRow("channel message") << QStringList{"P:ana", "C:#canal"}
+        << QByteArray(":ana!a@h PRIVMSG #canal :hola a todos\r\n")
+        << QStringList{"ana []", "#canal [<ana> hola a todos] {}"} << QByteArray();
+    QTest::newRow("first private message opens a window") << QStringList{"S:#Status"}
+        << QByteArray(":ana!a@h PRIVMSG pepe :hola\r\n")
+        << QStringList{"#Status []", "new ana [<ana> hola]"} << QByteArray();
+    QTest::newRow("second private message") << QStringList{"C:ana", "P:ana"}
+        << QByteArray(":ana!a@h PRIVMSG pepe :otra vez\r\n")
+        << QStringList{"ana [] {}", "ana [<ana> otra vez]"} << QByteArray();
+    QTest::newRow("private from ana, window Ana") << QStringList{"P:Ana"}
+        << QByteArray(":ana!a@h PRIVMSG pepe :hola\r\n")
+        << QStringList{"Ana []", "new ana [<ana> hola]"} << QByteArray();
+    QTest::newRow("channel in other case: a private namesake") << QStringList{"C:#Canal", "P:ana"}
+        << QByteArray(":ana!a@h PRIVMSG #canal :hola\r\n")
+        << QStringList{"#Canal [] {}", "ana []", "new ana [<ana> hola]"} << QByteArray();
+    QTest::newRow("first match only") << QStringList{"C:#canal", "C:#canal"}
+        << QByteArray(":ana!a@h PRIVMSG #canal :uno\r\n")
+        << QStringList{"#canal [<ana> uno] {}", "#canal [] {}"} << QByteArray();
+    QTest::newRow("#Status channel: never the status window")
+        << QStringList{"S:#Status", "C:#Status"} << QByteArray(":ana!a@h PRIVMSG #Status :x\r\n")
+        << QStringList{"#Status []", "#Status [<ana> x] {}"} << QByteArray();
+    QTest::newRow("server message: empty nick") << QStringList{}
+        << QByteArray(":irc.example.org PRIVMSG pepe :aviso\r\n")
+        << QStringList{"new  [<> aviso]"} << QByteArray();
+    QTest::newRow("text kept as it came, CTCP shown, nothing sent") << QStringList{"P:ana"}
+        << QByteArray(":ana!a@h PRIVMSG pepe :\x01VERSION\x01 a:b \r\n")
+        << QStringList{"ana [<ana> \x01VERSION\x01 a:b ]"} << QByteArray();
+    QTest::newRow("empty text") << QStringList{"P:ana"} << QByteArray(":ana!a@h PRIVMSG pepe :\r\n")
+        << QStringList{"ana [<ana> ]"} << QByteArray();
+
+    // Membership.
+    QTest::newRow("join") << QStringList{"C:#canal:luis", "C:#Canal", "S:#Status"}
+        << QByteArray(":ana!a@h JOIN :#canal\r\n")
+        << QStringList{"#canal [***Ha entrado en el Canal ana] {luis,ana}", "#Canal [] {}",
+                       "#Status []"}
+        << QByteArray();
+    QTest::newRow("join of a nick listed in other case") << QStringList{"C:#canal:Ana"}
+        << QByteArray(":ana!a@h JOIN #canal\r\n")
+        << QStringList{"#canal [***Ha entrado en el Canal ana] {Ana}"} << QByteArray();
+    QTest::newRow("join into two windows of one channel") << QStringList{"C:#canal", "C:#canal"}
+        << QByteArray(":ana!a@h JOIN :#canal\r\n")
+        << QStringList{"#canal [***Ha entrado en el Canal ana] {ana}",
+                       "#canal [***Ha entrado en el Canal ana] {ana}"}
+        << QByteArray();
+    QTest::newRow("part") << QStringList{"C:#canal:luis,ANA,ana"}
+        << QByteArray(":ana!a@h PART #canal :me voy\r\n")
+        << QStringList{"#canal [***Ha salido del Canal ana] {luis,ana}"} << QByteArray();
+    QTest::newRow("part of a nick not listed") << QStringList{"C:#canal:luis"}
+        << QByteArray(":ana!a@h PART #canal\r\n")
+        << QStringList{"#canal [***Ha salido del Canal ana] {luis}"} << QByteArray();
+    QTest::newRow("part with a colon before the channel") << QStringList{"C:#canal:ana"}
+        << QByteArray(":ana!a@h PART :#canal\r\n") << QStringList{"#canal [] {ana}"}
+        << QByteArray();
+    QTest::newRow("quit") << QStringList{"P:ana", "C:#a:luis,ana", "C:#b:Ana", "C:#c:luis", "S:#Status"}
+        << QByteArray(":ana!a@h QUIT :Quit: hasta luego\r\n")
+        << QStringList{"ana [] closed", "#a [***Se ha desconectado ana] {luis}",
+                       "#b [***Se ha desconectado ana] {}", "#c [] {luis}", "#Status []"}
+        << QByteArray();
+    QTest::newRow("nick") << QStringList{"P:ana", "C:#a:luis,Ana", "C:#b:luis"}
+        << QByteArray(":ana!a@h NICK :anita\r\n")
+        << QStringList{"anita []", "#a [***Ana ha cambiado su Nick por anita] {luis,anita}",
+                       "#b [] {luis}"}
+        << QByteArray();
+    QTest::newRow("names reply, other case, marks, no duplicates")
+        << QStringList{"C:#canal:luis", "S:#Status", "C:#otro"}
+        << QByteArray(":srv 353 pepe = #Canal :@ana +pepe luis ANA \r\n")
+        << QStringList{"#canal [] {luis,ana,pepe}", "#Status []", "#otro [] {}"} << QByteArray();
+    QTest::newRow("secret channel's names reply") << QStringList{"C:#secreto"}
+        << QByteArray(":srv 353 pepe @ #secreto :ana\r\n") << QStringList{"#secreto [] {ana}"}
+        << QByteArray();
+    QTest::newRow("a message holding QUIT runs the quit first")
+        << QStringList{"C:#canal:ana"} << QByteArray(":ana!a@h PRIVMSG #canal :adios QUIT\r\n")
+        << QStringList{"#canal [***Se ha desconectado ana | <ana> adios QUIT] {}"} << QByteArray();
+}
+
+void TestReactions::messagesAndMembership()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QByteArray, chunk);
+    QFETCH(QStringList, after);
+    QFETCH(QByteArray, sent);
+    FakeWindows windows;
+    const QList<FakeWindow*> built = Build(windows, before);
+    Reactions reactions(windows);
+
+    reactions.ProcesarLineas(chunk);
+
+    QStringList described;
+    for (const FakeWindow* window : built)
+        described << Describe(window);
+    for (int i = 0; i < windows.Count(); ++i)
+        if (!built.contains(windows.At(i)))
+            described << "new " + Describe(windows.At(i));
+    QCOMPARE(described, after);
+    QCOMPARE(windows.sent, sent);
+    QCOMPARE(windows.usesAfterLeaving, 0);
+}
+
+void TestReactions::ownNickChangeLeavesTheSettings()
+{
+    FakeWindows windows;
+    Reactions reactions(windows);
+    reactions.ProcesarLineas(":pepe!p@h NICK :pepito\r\n");
+    QCOMPARE(windows.settings[Setting::Nick], QByteArray("pepe"));
+}
+
+void TestReactions::closedPrivateWindowLeavesAfterTheEvent()
+{
+    FakeWindows windows;
+    Build(windows, {"P:ana", "C:#a:ana"});
+    Reactions reactions(windows);
+    reactions.ProcesarLineas(":ana!a@h QUIT\r\n");
+    QCOMPARE(windows.Count(), 2);
+    windows.FinishEvent();
+    QCOMPARE(windows.Count(), 1);
+    QCOMPARE(windows.At(0)->Caption(), QByteArray("#a"));
 }
 
 QTEST_GUILESS_MAIN(TestReactions)

@@ -26,6 +26,13 @@ void ConversationWindow::AppendLine(QByteArrayView line) { Conversation()->Appen
 
 void ConversationWindow::ClearConversation() { Conversation()->Clear(); }
 
+void ConversationWindow::CloseWindow()
+{
+    // Closed once the current event is done: until then the window keeps its place in the
+    // list, and no other window is activated in the middle of a walk.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void ConversationWindow::SetCaption(const QByteArray& caption)
 {
     caption_ = caption;

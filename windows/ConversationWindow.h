@@ -45,7 +45,7 @@ public:
     void SetCaption(const QByteArray& caption) override;
     void AppendLine(QByteArrayView line) override;
     void ClearConversation() override;
-    void CloseWindow() override { close(); }
+    void CloseWindow() override;
     NickList* Nicks() override { return nullptr; }
 
     // Takes the window away at once (hidden, and out of the window list when its owner says

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/ClientWindows.h"
+#include "protocol/NickList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,8 @@ public:
     FakeWindow(FakeWindows& list, WindowKind kind, QByteArray caption)
         : list_(list), kind_(kind), caption_(std::move(caption))
     {
+        if (kind == WindowKind::Channel)
+            nicks_ = std::make_unique<NickList>();
     }
 
     WindowKind Kind() const override { return Checked(kind_); }
@@ -27,7 +30,16 @@ public:
     void AppendLine(QByteArrayView line) override { Checked(lines).append(line.toByteArray()); }
     void ClearConversation() override { Checked(lines).clear(); }
     void CloseWindow() override { Checked(closeAsked) = true; }
-    NickList* Nicks() override { return nullptr; }
+    NickList* Nicks() override { return Checked(nicks_).get(); }
+
+    // The nick list's entries, in order.
+    QList<QByteArray> NickEntries() const
+    {
+        QList<QByteArray> entries;
+        for (qsizetype i = 0; nicks_ && i < nicks_->Count(); ++i)
+            entries.append(nicks_->At(i));
+        return entries;
+    }
 
     // The conversation's lines, in order.
     QList<QByteArray> lines;
@@ -40,6 +52,7 @@ private:
     FakeWindows& list_;
     WindowKind kind_;
     QByteArray caption_;
+    std::unique_ptr<NickList> nicks_;
 };
 
 class FakeWindows : public ClientWindows {
