@@ -53,6 +53,7 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), GroupBox1);
     auto* entryLayout = new QHBoxLayout(GroupBox1);
+    entryLayout->setContentsMargins(6, 4, 6, 6);
     entryLayout->addWidget(Edit1, 1);
     entryLayout->addWidget(BitBtn1);
     entryLayout->addWidget(BitBtn2);
@@ -70,10 +71,14 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     buttons->addWidget(SpeedButton2);
     buttons->addStretch(1);
     auto* listLayout = new QHBoxLayout(GroupBox2);
+    listLayout->setContentsMargins(6, 4, 6, 6);
     listLayout->addWidget(ListBox1);
     listLayout->addLayout(buttons, 1);
 
+    // The fixed client area holds both boxes whole, the list at its full 169 pixels.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2, 1);
 

@@ -177,6 +177,13 @@ void TestMemo::viewFollowsBottom() {
     QCOMPARE(view.bottomLine(), 304);
     QScrollBar* bar = view.memo.verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
+    // Resized while at the bottom (the frame tiles its windows): it stays at the bottom.
+    for (const QSize size : {QSize(600, 400), QSize(200, 120)}) {
+        view.memo.resize(size);
+        view.settle();
+        QCOMPARE(view.bottomLine(), 304);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
 }
 
 void TestMemo::viewScrolledUpStaysPut() {
