@@ -7,6 +7,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" --target parlotex -j"$(nproc)"
 
+# A first set of settings for the local server, so the first start needs no typing.
+config="$root/build/ConfigIRC.cfg"
+if [ ! -e "$config" ]; then
+    printf 'localhost\r\n6667\r\ncharlador\r\nSoyYo\r\nMi Nombre Completo\r\n' >"$config"
+    printf 'localhost\r\n' >"$root/build/Servidores.cfg"
+    printf 'parlotex\r\n' >"$root/build/Canales.cfg"
+fi
+
 server_pid=""
 work="$(mktemp -d)"
 cleanup() {
