@@ -6,6 +6,7 @@
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "windows/Memo.h"
+#include "windows/Unit2.h"
 #include "windows/Unit4.h"
 
 #include <QElapsedTimer>
@@ -123,6 +124,12 @@ private:
 int RunFlood(Application& app, int lines, int holdSeconds) {
     FloodServer server(lines);
     QTemporaryDir dir;
+    // Settings files in place, so that no failure box waits for an answer at start-up.
+    for (const char* name : {"ConfigIRC.cfg", "Servidores.cfg", "Canales.cfg"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        if (file.open(QIODevice::WriteOnly) && qstrcmp(name, "ConfigIRC.cfg") == 0)
+            file.write("127.0.0.1\r\n6667\r\npepe\r\njuan\r\nJuan Perez\r\n");
+    }
     Forms forms(dir.path());
     forms.Form1.resize(1024, 700);
     forms.Form1.show();
@@ -137,6 +144,10 @@ int RunFlood(Application& app, int lines, int holdSeconds) {
         return 1;
     auto* status = static_cast<TForm4*>(forms.Form1.MDIChildren(0));
     Memo* memo = status->Memo1;
+    // The channel's window is open, as after joining: every line lands there as well.
+    auto* channel = new TForm2(forms.Form1);
+    channel->SetCaption("#canal");
+    forms.Form1.BringToFront(channel);
     app.processEvents();
 
     // The flood's last line as the status window shows it.
@@ -177,7 +188,8 @@ int RunFlood(Application& app, int lines, int holdSeconds) {
     const double seconds = std::chrono::duration<double>(ended - server.Started()).count();
     const long rssAfter = StatusKiB("VmRSS:");
     const long peak = StatusKiB("VmHWM:");
-    const qsizetype stored = memo->Store().Size();
+    // Stored: the raw traffic in the status window and the message lines in the channel's.
+    const qsizetype stored = memo->Store().Size() + channel->Memo1->Store().Size();
     const double growth = (rssAfter - rssBefore) * 1024.0 / lines;
     std::printf("%d lines: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
                 lines / seconds, seconds, static_cast<long long>(longestGap));
@@ -210,7 +222,10 @@ int RunFlood(Application& app, int lines, int holdSeconds) {
     std::printf("  index: %lld lines (%lld ending a flood line), %s\n",
                 static_cast<long long>(memo->LineCount()), static_cast<long long>(shownFlood),
                 indexRight ? "each line as a plain split of the text gives it" : "WRONG");
-    return indexRight ? 0 : 1;
+    const bool delivered = channel->Memo1->LineCount() == lines;
+    std::printf("  channel window: %lld message lines%s\n",
+                static_cast<long long>(channel->Memo1->LineCount()), delivered ? "" : ", WRONG");
+    return indexRight && delivered ? 0 : 1;
 }
 
 } // namespace
