@@ -3,14 +3,14 @@
 // handlers or dialogs runs.
 #include "support/AppTest.h"
 
-#include "platform/WSocket.h"
 #include "windows/InputStrip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 class TestConversations : public QObject, protected AppTest {
@@ -214,18 +214,24 @@ void TestConversations::enterWhenConnectionGone() {
     window->Edit1->setText("hola");
 
     if (how == "during notification") {
-        auto* socket = frame().WSocket1->findChild<QTcpSocket*>();
-        QVERIFY(socket);
+        // The end reaches the client's system while its event loop does not run; a timer
+        // already due then fires on the turn that takes the end in, after it, before the
+        // queued report of the end.
         bool pressed = false;
-        connect(socket, &QTcpSocket::disconnected, this, [&] {
-            if (pressed || !window)
+        QTimer press;
+        press.setSingleShot(true);
+        connect(&press, &QTimer::timeout, this, [&] {
+            if (!window)
                 return;
             pressed = true;
+            QCOMPARE(frame().MDIChildCount(), 2); // the end is not reported yet
             QTest::keyClick(window->Edit1, Qt::Key_Return);
             // Taken away while its own handler ran, the window is still out of the list.
             QCOMPARE(frame().MDIChildCount(), 0);
         });
+        press.start(0);
         server_->closePeer();
+        QThread::msleep(50);
         QTRY_VERIFY(pressed);
     } else {
         how == "reset" ? server_->resetPeer() : server_->closePeer();
