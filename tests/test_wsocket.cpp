@@ -489,7 +489,8 @@ private slots:
         const QByteArray sent = before + "QUIT\r\n";
         ws->SendStr(sent);
         QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{"closed"});
-        QVERIFY(WaitFor([&] { return server->peer(0).ended; }));
+        // Moving 32 MB takes seconds on a busy machine: this wait only guards against a hang.
+        QVERIFY(QTest::qWaitFor([&] { return server->peer(0).ended; }, 10 * kTimeout));
         const QByteArray& received = server->peer(0).received;
         QCOMPARE(received.size(), sent.size());
         QVERIFY(received == sent);
