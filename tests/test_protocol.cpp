@@ -264,16 +264,17 @@ void TestProtocol::testLine()
         QCOMPARE(found.Has(static_cast<Reaction>(i)), expected.contains(i));
 }
 
-void TestProtocol::forEachRunsInTestOrder()
-{
+void TestProtocol::forEachRunsInTestOrder() {
+    const QList<Reaction> inTestOrder = {
+        Reaction::Registrar,  Reaction::TratarMode,    Reaction::TratarPing,
+        Reaction::TratarPart, Reaction::TratarNick,    Reaction::TratarQuit,
+        Reaction::TratarJoin, Reaction::TratarNombres, Reaction::TratarPrivmsg};
     ReactionSet all;
-    for (int i = static_cast<int>(Reaction::TratarPrivmsg); i >= 0; --i)
-        all.Add(static_cast<Reaction>(i));
-    QList<int> order;
-    all.ForEach([&](Reaction r) { order.append(static_cast<int>(r)); });
-    QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    QCOMPARE(static_cast<int>(Reaction::TratarPing), 2);
-    QCOMPARE(static_cast<int>(Reaction::TratarNombres), 7);
+    for (auto r = inTestOrder.crbegin(); r != inTestOrder.crend(); ++r)
+        all.Add(*r);
+    QList<Reaction> order;
+    all.ForEach([&](Reaction r) { order.append(r); });
+    QCOMPARE(order, inTestOrder);
 }
 
 void TestProtocol::pingToken_data()

@@ -19,9 +19,13 @@ namespace {
 
 constexpr int kTimeout = 3000; // ms; every wait is bounded by this
 
+// Runs the event loop until done() holds or the time is up; false when it is up.
+template <class F> bool WaitFor(F&& done) {
+    return QTest::qWaitFor(std::forward<F>(done), kTimeout);
+}
+
 // Gives stray events a chance to show up before a test checks that none came.
-void Settle()
-{
+void Settle() {
     QTest::qWait(100);
 }
 
@@ -35,14 +39,14 @@ public:
         bool ended = false;
     };
 
-    PeerServer()
-    {
+    PeerServer() {
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto peer = std::make_unique<Peer>();
                 Peer* p = peer.get();
                 p->socket = socket;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [p] { p->received += p->socket->readAll(); });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [p] { p->received += p->socket->readAll(); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [p] {
                     if (p->socket->isReadable())
                         p->received += p->socket->readAll();
@@ -54,8 +58,7 @@ public:
         listening_ = server_.listen(QHostAddress::LocalHost, 0);
     }
 
-    ~PeerServer()
-    {
+    ~PeerServer() {
         // The client sockets are children of the server: silence them before their records go.
         for (auto& peer : peers_) {
             if (peer->socket)
@@ -68,21 +71,22 @@ public:
     QString port() const { return QString::number(server_.serverPort()); }
     int count() const { return int(peers_.size()); }
     Peer& peer(int i) { return *peers_.at(i); }
-    bool waitForPeers(int n) { return QTest::qWaitFor([&] { return count() >= n; }, kTimeout); }
+    bool waitForPeers(int n) {
+        return WaitFor([&] { return count() >= n; });
+    }
 
-    void write(int i, const QByteArray& bytes)
-    {
+    void write(int i, const QByteArray& bytes) {
         peer(i).socket->write(bytes);
         peer(i).socket->flush();
     }
 
     // Ends a client's connection: with a FIN, or with a RST when reset is set.
-    void drop(int i, bool reset = false)
-    {
+    void drop(int i, bool reset = false) {
         QTcpSocket* socket = peer(i).socket;
         if (reset) {
             const linger hard{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                         sizeof hard);
             socket->abort();
         } else {
             socket->flush();
@@ -98,8 +102,7 @@ private:
 };
 
 // A port on which nothing listens: one the system just handed out and got back.
-QString RefusingPort()
-{
+QString RefusingPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return {};
@@ -112,25 +115,23 @@ QString RefusingPort()
 struct Recorder {
     QStringList events;
 
-    explicit Recorder(WSocket& ws)
-    {
-        ws.OnDataAvailable = [this, &ws] { events << "data:" + QString::fromLatin1(ws.ReceiveStr()); };
+    explicit Recorder(WSocket& ws) {
+        ws.OnDataAvailable = [this, &ws] {
+            events << "data:" + QString::fromLatin1(ws.ReceiveStr());
+        };
         ws.OnSessionClosed = [this] { events << "closed"; };
         ws.OnError = [this] { events << "error"; };
     }
 
     // The events raised while f runs (they are kept in events too).
-    template <class F>
-    QStringList during(F&& f)
-    {
+    template <class F> QStringList during(F&& f) {
         const qsizetype before = events.size();
         f();
         return events.mid(before);
     }
 
-    bool waitFor(const QString& event)
-    {
-        return QTest::qWaitFor([&] { return events.contains(event); }, kTimeout);
+    bool waitFor(const QString& event) {
+        return WaitFor([&] { return events.contains(event); });
     }
 };
 
@@ -144,118 +145,131 @@ Q_DECLARE_METATYPE(Stage)
 class TestWSocket : public QObject {
     Q_OBJECT
 
+    // Each test gets a fresh server, socket and recorder.
+    std::unique_ptr<PeerServer> server;
+    std::unique_ptr<WSocket> ws;
+    std::unique_ptr<Recorder> rec;
+
     // Brings ws to the stage; the events that got it there are cleared.
     // Returns false (after a failed check) when the stage could not be reached.
-    bool bringTo(WSocket& ws, Recorder& rec, PeerServer& server, Stage stage)
-    {
+    bool bringTo(Stage stage) {
         [&] {
-            QVERIFY(server.listening());
+            QVERIFY(server->listening());
             if (stage == Stage::Idle)
                 return;
-            ws.Addr = "127.0.0.1";
-            ws.Port = server.port();
-            ws.Connect();
+            ws->Addr = "127.0.0.1";
+            ws->Port = server->port();
+            ws->Connect();
             if (stage == Stage::Connecting) {
-                QVERIFY(!ws.IsOpen()); // no event loop has run: the attempt is still going
+                QVERIFY(!ws->IsOpen()); // no event loop has run: the attempt is still going
                 return;
             }
-            QVERIFY(QTest::qWaitFor([&] { return ws.IsOpen(); }, kTimeout));
-            QVERIFY(server.waitForPeers(1));
+            QVERIFY(WaitFor([&] { return ws->IsOpen(); }));
+            QVERIFY(server->waitForPeers(1));
             if (stage == Stage::EndedByServer) {
-                server.drop(0);
-                QVERIFY(rec.waitFor("closed"));
+                server->drop(0);
+                QVERIFY(rec->waitFor("closed"));
             } else if (stage == Stage::ClosedByClient) {
-                ws.Close();
+                ws->Close();
             }
-            QCOMPARE(rec.events.count("error"), 0);
+            QCOMPARE(rec->events.count("error"), 0);
         }();
-        rec.events.clear();
+        rec->events.clear();
         return !QTest::currentTestFailed();
     }
 
 private slots:
-    void connectFailureIsReportedDuringTheCall_data()
-    {
+    void init() {
+        server = std::make_unique<PeerServer>();
+        ws = std::make_unique<WSocket>();
+        rec = std::make_unique<Recorder>(*ws);
+    }
+    void cleanup() {
+        // The socket goes first: the handlers a test set may refer to what goes after it.
+        ws.reset();
+        rec.reset();
+        server.reset();
+    }
+
+    void connectFailureIsReportedDuringTheCall_data() {
         QTest::addColumn<QString>("addr");
         QTest::addColumn<QString>("port");
-        QTest::newRow("unknown host") << "no-such-host.invalid" << "6667";
-        QTest::newRow("letters for port") << "127.0.0.1" << "abc";
-        QTest::newRow("port 0") << "127.0.0.1" << "0";
-        QTest::newRow("port above 65535") << "127.0.0.1" << "70000";
-        QTest::newRow("negative port") << "127.0.0.1" << "-1";
-        QTest::newRow("empty port") << "127.0.0.1" << "";
-        QTest::newRow("blank port") << "127.0.0.1" << "   ";
+        QTest::newRow("unknown host") << "no-such-host.invalid"
+                                      << "6667";
+        QTest::newRow("letters for port") << "127.0.0.1"
+                                          << "abc";
+        QTest::newRow("port 0") << "127.0.0.1"
+                                << "0";
+        QTest::newRow("port above 65535") << "127.0.0.1"
+                                          << "70000";
+        QTest::newRow("negative port") << "127.0.0.1"
+                                       << "-1";
+        QTest::newRow("empty port") << "127.0.0.1"
+                                    << "";
+        QTest::newRow("blank port") << "127.0.0.1"
+                                    << "   ";
     }
-    void connectFailureIsReportedDuringTheCall()
-    {
+    void connectFailureIsReportedDuringTheCall() {
         QFETCH(QString, addr);
         QFETCH(QString, port);
-        WSocket ws;
-        Recorder rec(ws);
-        ws.Addr = addr;
-        ws.Port = port;
+        ws->Addr = addr;
+        ws->Port = port;
 
-        QCOMPARE(rec.during([&] { ws.Connect(); }), QStringList{"error"});
+        QCOMPARE(rec->during([&] { ws->Connect(); }), QStringList{"error"});
         Settle();
-        QCOMPARE(rec.events, QStringList{"error"});
-        QVERIFY(!ws.IsOpen());
+        QCOMPARE(rec->events, QStringList{"error"});
+        QVERIFY(!ws->IsOpen());
         // Nothing was opened, so there is nothing to close.
-        QCOMPARE(rec.during([&] { ws.Close(); }), QStringList{});
+        QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
     }
 
-    void connectReachesTheServer_data()
-    {
+    void connectReachesTheServer_data() {
         QTest::addColumn<QString>("addr");
         QTest::addColumn<QString>("portPadding");
-        QTest::newRow("address") << "127.0.0.1" << "";
-        QTest::newRow("blanks around both") << "  127.0.0.1 \t" << " ";
+        QTest::newRow("address") << "127.0.0.1"
+                                 << "";
+        QTest::newRow("blanks around both") << "  127.0.0.1 \t"
+                                            << " ";
         // The server listens on IPv4 loopback only, while localhost may resolve to ::1 first.
-        QTest::newRow("localhost") << "localhost" << "";
+        QTest::newRow("localhost") << "localhost"
+                                   << "";
     }
-    void connectReachesTheServer()
-    {
+    void connectReachesTheServer() {
         QFETCH(QString, addr);
         QFETCH(QString, portPadding);
-        PeerServer server;
-        QVERIFY(server.listening());
-        WSocket ws;
-        Recorder rec(ws);
-        ws.Addr = addr;
-        ws.Port = portPadding + server.port() + portPadding;
+        QVERIFY(server->listening());
+        ws->Addr = addr;
+        ws->Port = portPadding + server->port() + portPadding;
 
-        QCOMPARE(rec.during([&] { ws.Connect(); }), QStringList{});
-        QVERIFY(QTest::qWaitFor([&] { return ws.IsOpen(); }, kTimeout));
-        QVERIFY(server.waitForPeers(1));
-        ws.SendStr("NICK a\r\n");
-        QVERIFY(QTest::qWaitFor([&] { return server.peer(0).received == "NICK a\r\n"; }, kTimeout));
-        QCOMPARE(rec.events, QStringList{});
+        QCOMPARE(rec->during([&] { ws->Connect(); }), QStringList{});
+        QVERIFY(WaitFor([&] { return ws->IsOpen(); }));
+        QVERIFY(server->waitForPeers(1));
+        ws->SendStr("NICK a\r\n");
+        QVERIFY(WaitFor([&] { return server->peer(0).received == "NICK a\r\n"; }));
+        QCOMPARE(rec->events, QStringList{});
     }
 
-    void refusedConnectionEndsTheSessionOnce()
-    {
+    void refusedConnectionEndsTheSessionOnce() {
         const QString port = RefusingPort();
         QVERIFY(!port.isEmpty());
-        WSocket ws;
-        Recorder rec(ws);
-        ws.Addr = "127.0.0.1";
-        ws.Port = port;
+        ws->Addr = "127.0.0.1";
+        ws->Port = port;
 
-        QCOMPARE(rec.during([&] { ws.Connect(); }), QStringList{});
-        QVERIFY(rec.waitFor("closed"));
+        QCOMPARE(rec->during([&] { ws->Connect(); }), QStringList{});
+        QVERIFY(rec->waitFor("closed"));
         Settle();
-        QStringList withoutErrors = rec.events;
+        QStringList withoutErrors = rec->events;
         withoutErrors.removeAll("error"); // an error report before the end is allowed
         QCOMPARE(withoutErrors, QStringList{"closed"});
-        QCOMPARE(rec.events.constLast(), QString("closed"));
-        QVERIFY(!ws.IsOpen());
+        QCOMPARE(rec->events.constLast(), QString("closed"));
+        QVERIFY(!ws->IsOpen());
 
         // The ended attempt is not ended a second time.
-        QCOMPARE(rec.during([&] { ws.Close(); }), QStringList{});
-        QCOMPARE(rec.during([&] { ws.SendStr("x"); }), QStringList{"error"});
+        QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
+        QCOMPARE(rec->during([&] { ws->SendStr("x"); }), QStringList{"error"});
     }
 
-    void closeReportsTheEndOnlyOfALiveConnection_data()
-    {
+    void closeReportsTheEndOnlyOfALiveConnection_data() {
         QTest::addColumn<Stage>("stage");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("never connected") << Stage::Idle << QStringList{};
@@ -264,143 +278,123 @@ private slots:
         QTest::newRow("ended by server") << Stage::EndedByServer << QStringList{};
         QTest::newRow("already closed") << Stage::ClosedByClient << QStringList{};
     }
-    void closeReportsTheEndOnlyOfALiveConnection()
-    {
+    void closeReportsTheEndOnlyOfALiveConnection() {
         QFETCH(Stage, stage);
         QFETCH(QStringList, expected);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, stage))
+        if (!bringTo(stage))
             return;
 
-        QCOMPARE(rec.during([&] { ws.Close(); }), expected);
-        QVERIFY(!ws.IsOpen());
+        QCOMPARE(rec->during([&] { ws->Close(); }), expected);
+        QVERIFY(!ws->IsOpen());
         Settle();
-        QCOMPARE(rec.events, expected); // and nothing later, such as the connection completing
+        QCOMPARE(rec->events, expected); // and nothing later, such as the connection completing
         // The server sees every connection that reached it end.
-        for (int i = 0; i < server.count(); ++i)
-            QVERIFY(QTest::qWaitFor([&] { return server.peer(i).ended; }, kTimeout));
+        for (int i = 0; i < server->count(); ++i)
+            QVERIFY(WaitFor([&] { return server->peer(i).ended; }));
     }
 
-    void sendOutsideAnOpenConnection_data()
-    {
+    void sendOutsideAnOpenConnection_data() {
         QTest::addColumn<Stage>("stage");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("never connected") << Stage::Idle << QByteArray("x") << QStringList{"error"};
-        QTest::newRow("connecting") << Stage::Connecting << QByteArray("x") << QStringList{"closed", "error"};
-        QTest::newRow("ended by server") << Stage::EndedByServer << QByteArray("x") << QStringList{"error"};
+        QTest::newRow("connecting")
+            << Stage::Connecting << QByteArray("x") << QStringList{"closed", "error"};
+        QTest::newRow("ended by server")
+            << Stage::EndedByServer << QByteArray("x") << QStringList{"error"};
         QTest::newRow("closed") << Stage::ClosedByClient << QByteArray("x") << QStringList{"error"};
         QTest::newRow("empty, never connected") << Stage::Idle << QByteArray() << QStringList{};
         QTest::newRow("empty, connecting") << Stage::Connecting << QByteArray() << QStringList{};
         QTest::newRow("empty, open") << Stage::Open << QByteArray() << QStringList{};
-        QTest::newRow("empty, ended by server") << Stage::EndedByServer << QByteArray() << QStringList{};
+        QTest::newRow("empty, ended by server")
+            << Stage::EndedByServer << QByteArray() << QStringList{};
     }
-    void sendOutsideAnOpenConnection()
-    {
+    void sendOutsideAnOpenConnection() {
         QFETCH(Stage, stage);
         QFETCH(QByteArray, data);
         QFETCH(QStringList, expected);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, stage))
+        if (!bringTo(stage))
             return;
 
-        QCOMPARE(rec.during([&] { ws.SendStr(data); }), expected);
+        QCOMPARE(rec->during([&] { ws->SendStr(data); }), expected);
         Settle();
-        QCOMPARE(rec.events, expected);
-        for (int i = 0; i < server.count(); ++i)
-            QCOMPARE(server.peer(i).received, QByteArray());
+        QCOMPARE(rec->events, expected);
+        for (int i = 0; i < server->count(); ++i)
+            QCOMPARE(server->peer(i).received, QByteArray());
         if (stage == Stage::Connecting && data.isEmpty())
-            QVERIFY(QTest::qWaitFor([&] { return ws.IsOpen(); }, kTimeout)); // the attempt went on
+            QVERIFY(WaitFor([&] { return ws->IsOpen(); })); // the attempt went on
     }
 
-    void serverEndDeliversWaitingBytesFirst_data()
-    {
+    void serverEndDeliversWaitingBytesFirst_data() {
         QTest::addColumn<QByteArray>("lastBytes");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("bytes then close") << QByteArray("abc") << QStringList{"data:abc", "closed"};
         QTest::newRow("close alone") << QByteArray() << QStringList{"closed"};
     }
-    void serverEndDeliversWaitingBytesFirst()
-    {
+    void serverEndDeliversWaitingBytesFirst() {
         QFETCH(QByteArray, lastBytes);
         QFETCH(QStringList, expected);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+        if (!bringTo(Stage::Open))
             return;
 
         if (!lastBytes.isEmpty())
-            server.write(0, lastBytes);
-        server.drop(0);
-        QVERIFY(rec.waitFor("closed"));
+            server->write(0, lastBytes);
+        server->drop(0);
+        QVERIFY(rec->waitFor("closed"));
         Settle();
-        QCOMPARE(rec.events, expected);
-        QVERIFY(!ws.IsOpen());
+        QCOMPARE(rec->events, expected);
+        QVERIFY(!ws->IsOpen());
     }
 
     // A handler that leaves the bytes waiting (or fails) is called again, and the
     // connection goes on: later bytes are delivered and nothing ends it.
-    void dataEventRepeatsWhileBytesWait_data()
-    {
+    void dataEventRepeatsWhileBytesWait_data() {
         QTest::addColumn<bool>("throws");
         QTest::newRow("first call reads nothing") << false;
         QTest::newRow("first call throws") << true;
     }
-    void dataEventRepeatsWhileBytesWait()
-    {
+    void dataEventRepeatsWhileBytesWait() {
         QFETCH(bool, throws);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+        if (!bringTo(Stage::Open))
             return;
         int calls = 0;
-        ws.OnDataAvailable = [&] {
+        ws->OnDataAvailable = [&] {
             if (++calls == 1) {
-                rec.events << "skipped";
+                rec->events << "skipped";
                 if (throws)
                     throw std::runtime_error("handler failed");
                 return;
             }
-            rec.events << "data:" + QString::fromLatin1(ws.ReceiveStr());
+            rec->events << "data:" + QString::fromLatin1(ws->ReceiveStr());
         };
 
-        server.write(0, "one");
-        QVERIFY(rec.waitFor("data:one"));
-        server.write(0, "two");
-        QVERIFY(rec.waitFor("data:two"));
+        server->write(0, "one");
+        QVERIFY(rec->waitFor("data:one"));
+        server->write(0, "two");
+        QVERIFY(rec->waitFor("data:two"));
         Settle();
-        QCOMPARE(rec.events, (QStringList{"skipped", "data:one", "data:two"}));
-        QVERIFY(ws.IsOpen());
-        ws.SendStr("still here");
-        QVERIFY(QTest::qWaitFor([&] { return server.peer(0).received == "still here"; }, kTimeout));
+        QCOMPARE(rec->events, (QStringList{"skipped", "data:one", "data:two"}));
+        QVERIFY(ws->IsOpen());
+        ws->SendStr("still here");
+        QVERIFY(WaitFor([&] { return server->peer(0).received == "still here"; }));
     }
 
     // A handler that opens a modal loop must still get the bytes arriving meanwhile.
-    void dataArrivesInsideANestedEventLoop()
-    {
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+    void dataArrivesInsideANestedEventLoop() {
+        if (!bringTo(Stage::Open))
             return;
         int depth = 0;
-        ws.OnDataAvailable = [&] {
+        ws->OnDataAvailable = [&] {
             ++depth;
-            const QByteArray bytes = ws.ReceiveStr();
-            rec.events << QString("data:%1@%2").arg(QString::fromLatin1(bytes)).arg(depth);
+            const QByteArray bytes = ws->ReceiveStr();
+            rec->events << QString("data:%1@%2").arg(QString::fromLatin1(bytes)).arg(depth);
             if (bytes == "first") {
-                server.write(0, "second");
+                server->write(0, "second");
                 QEventLoop modal;
                 QTimer::singleShot(kTimeout, &modal, &QEventLoop::quit);
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
-                    if (rec.events.size() > 1)
+                    if (rec->events.size() > 1)
                         modal.quit();
                 });
                 poll.start(5);
@@ -409,14 +403,13 @@ private slots:
             --depth;
         };
 
-        server.write(0, "first");
-        QVERIFY(QTest::qWaitFor([&] { return rec.events.size() >= 2; }, 2 * kTimeout));
+        server->write(0, "first");
+        QVERIFY(QTest::qWaitFor([&] { return rec->events.size() >= 2; }, 2 * kTimeout));
         Settle();
-        QCOMPARE(rec.events, (QStringList{"data:first@1", "data:second@2"}));
+        QCOMPARE(rec->events, (QStringList{"data:first@1", "data:second@2"}));
     }
 
-    void bytesRoundTripUnchanged_data()
-    {
+    void bytesRoundTripUnchanged_data() {
         QTest::addColumn<QByteArray>("bytes");
         QByteArray all;
         for (int i = 0; i < 256; ++i)
@@ -424,280 +417,252 @@ private slots:
         QTest::newRow("all byte values") << all;
         QTest::newRow("more than a socket buffer") << all.repeated(4096);
     }
-    void bytesRoundTripUnchanged()
-    {
+    void bytesRoundTripUnchanged() {
         QFETCH(QByteArray, bytes);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+        if (!bringTo(Stage::Open))
             return;
         QByteArray got;
-        ws.OnDataAvailable = [&] { got += ws.ReceiveStr(); };
+        ws->OnDataAvailable = [&] { got += ws->ReceiveStr(); };
 
-        ws.SendStr(bytes);
-        server.write(0, bytes);
-        QVERIFY(QTest::qWaitFor([&] { return server.peer(0).received.size() >= bytes.size(); }, kTimeout));
-        QVERIFY(QTest::qWaitFor([&] { return got.size() >= bytes.size(); }, kTimeout));
-        QCOMPARE(server.peer(0).received, bytes);
+        ws->SendStr(bytes);
+        server->write(0, bytes);
+        QVERIFY(WaitFor([&] { return server->peer(0).received.size() >= bytes.size(); }));
+        QVERIFY(WaitFor([&] { return got.size() >= bytes.size(); }));
+        QCOMPARE(server->peer(0).received, bytes);
         QCOMPARE(got, bytes);
-        QCOMPARE(rec.events, QStringList{});
+        QCOMPARE(rec->events, QStringList{});
     }
 
     // A second Connect gets a fresh connection; the first one's bytes and end stay out of it.
-    void reconnectStartsAFreshConnection_data()
-    {
+    void reconnectStartsAFreshConnection_data() {
         QTest::addColumn<bool>("closeFirst");
         QTest::newRow("after Close") << true;
         QTest::newRow("while open") << false; // Connect ends the first connection itself
     }
-    void reconnectStartsAFreshConnection()
-    {
+    void reconnectStartsAFreshConnection() {
         QFETCH(bool, closeFirst);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+        if (!bringTo(Stage::Open))
             return;
-        server.write(0, "old");
-        QVERIFY(rec.waitFor("data:old"));
-        rec.events.clear();
+        server->write(0, "old");
+        QVERIFY(rec->waitFor("data:old"));
+        rec->events.clear();
 
         if (closeFirst)
-            QCOMPARE(rec.during([&] { ws.Close(); }), QStringList{"closed"});
-        server.write(0, "stale"); // reaches the first connection only, if anything
-        QCOMPARE(rec.during([&] { ws.Connect(); }), closeFirst ? QStringList{} : QStringList{"closed"});
-        QVERIFY(server.waitForPeers(2));
-        QVERIFY(QTest::qWaitFor([&] { return ws.IsOpen(); }, kTimeout));
+            QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{"closed"});
+        server->write(0, "stale"); // reaches the first connection only, if anything
+        QCOMPARE(rec->during([&] { ws->Connect(); }),
+                 closeFirst ? QStringList{} : QStringList{"closed"});
+        QVERIFY(server->waitForPeers(2));
+        QVERIFY(WaitFor([&] { return ws->IsOpen(); }));
 
-        server.write(1, "new");
-        QVERIFY(rec.waitFor("data:new"));
-        server.drop(0);
-        ws.SendStr("hello");
-        QVERIFY(QTest::qWaitFor([&] { return server.peer(1).received == "hello"; }, kTimeout));
+        server->write(1, "new");
+        QVERIFY(rec->waitFor("data:new"));
+        server->drop(0);
+        ws->SendStr("hello");
+        QVERIFY(WaitFor([&] { return server->peer(1).received == "hello"; }));
         Settle();
-        QCOMPARE(rec.events, (QStringList{"closed", "data:new"}));
-        QVERIFY(!server.peer(0).received.contains("hello"));
-        QVERIFY(ws.IsOpen());
+        QCOMPARE(rec->events, (QStringList{"closed", "data:new"}));
+        QVERIFY(!server->peer(0).received.contains("hello"));
+        QVERIFY(ws->IsOpen());
     }
 
-    void bytesSentJustBeforeCloseArrive_data()
-    {
+    void bytesSentJustBeforeCloseArrive_data() {
         QTest::addColumn<QByteArray>("greeting");
         QTest::addColumn<QByteArray>("before");
         QTest::newRow("quiet connection") << QByteArray() << QByteArray();
         // Closing with unread received bytes makes the system reset the connection.
-        QTest::newRow("greeting not read yet") << QByteArray(":irc NOTICE * :hello\r\n") << QByteArray();
+        QTest::newRow("greeting not read yet")
+            << QByteArray(":irc NOTICE * :hello\r\n") << QByteArray();
         // 32 MB is more than the system's socket buffers hold on both ends together.
         QTest::newRow("more than the socket buffers") << QByteArray() << QByteArray(32 << 20, 'x');
     }
-    void bytesSentJustBeforeCloseArrive()
-    {
+    void bytesSentJustBeforeCloseArrive() {
         QFETCH(QByteArray, greeting);
         QFETCH(QByteArray, before);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+        if (!bringTo(Stage::Open))
             return;
         if (!greeting.isEmpty()) {
-            server.write(0, greeting);
+            server->write(0, greeting);
             QThread::msleep(50); // lets it reach the client without running the client's event loop
         }
 
         const QByteArray sent = before + "QUIT\r\n";
-        ws.SendStr(sent);
-        QCOMPARE(rec.during([&] { ws.Close(); }), QStringList{"closed"});
-        QVERIFY(QTest::qWaitFor([&] { return server.peer(0).ended; }, kTimeout));
-        const QByteArray& received = server.peer(0).received;
+        ws->SendStr(sent);
+        QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{"closed"});
+        // Moving 32 MB takes seconds on a busy machine: this wait only guards against a hang.
+        QVERIFY(QTest::qWaitFor([&] { return server->peer(0).ended; }, 10 * kTimeout));
+        const QByteArray& received = server->peer(0).received;
         QCOMPARE(received.size(), sent.size());
         QVERIFY(received == sent);
     }
 
     // The server ends the connection while the client runs no event loop, so the
     // sending is what finds out: the end is reported once, inside that SendStr.
-    void sendFindsTheConnectionBroken_data()
-    {
+    void sendFindsTheConnectionBroken_data() {
         QTest::addColumn<bool>("reset");
         QTest::newRow("server closed") << false;
         QTest::newRow("server reset") << true;
     }
-    void sendFindsTheConnectionBroken()
-    {
+    void sendFindsTheConnectionBroken() {
         QFETCH(bool, reset);
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+        if (!bringTo(Stage::Open))
             return;
 
-        server.drop(0, reset);
+        server->drop(0, reset);
         QStringList inTheDiscoveringCall;
-        for (int attempt = 0; attempt < 50 && !rec.events.contains("closed"); ++attempt) {
+        for (int attempt = 0; attempt < 50 && !rec->events.contains("closed"); ++attempt) {
             QThread::msleep(10);
-            inTheDiscoveringCall = rec.during([&] { ws.SendStr("PING :x\r\n"); });
+            inTheDiscoveringCall = rec->during([&] { ws->SendStr("PING :x\r\n"); });
         }
-        QVERIFY2(rec.events.contains("closed"), qPrintable(rec.events.join(',')));
+        QVERIFY2(rec->events.contains("closed"), qPrintable(rec->events.join(',')));
         inTheDiscoveringCall.removeAll("error"); // an error report alongside is allowed
         QCOMPARE(inTheDiscoveringCall, QStringList{"closed"});
 
         Settle();
-        QCOMPARE(rec.events.count("closed"), 1);
-        QVERIFY(!ws.IsOpen());
-        QCOMPARE(rec.during([&] { ws.Close(); }), QStringList{});
+        QCOMPARE(rec->events.count("closed"), 1);
+        QVERIFY(!ws->IsOpen());
+        QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
     }
 
     // What the handlers of an IRC session do: close on a final line, reconnect when ended.
-    void handlersMayCloseAndReconnect()
-    {
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+    void handlersMayCloseAndReconnect() {
+        if (!bringTo(Stage::Open))
             return;
-        ws.OnDataAvailable = [&] {
-            const QByteArray bytes = ws.ReceiveStr();
-            rec.events << "data:" + QString::fromLatin1(bytes);
+        ws->OnDataAvailable = [&] {
+            const QByteArray bytes = ws->ReceiveStr();
+            rec->events << "data:" + QString::fromLatin1(bytes);
             if (bytes.startsWith("ERROR"))
-                ws.Close();
+                ws->Close();
         };
         bool reconnect = true;
-        ws.OnSessionClosed = [&] {
-            rec.events << "closed";
+        ws->OnSessionClosed = [&] {
+            rec->events << "closed";
             if (std::exchange(reconnect, false))
-                ws.Connect();
+                ws->Connect();
         };
 
-        server.write(0, "ERROR :bye\r\n");
-        QVERIFY(rec.waitFor("closed"));
-        QVERIFY(server.waitForPeers(2));
-        QVERIFY(QTest::qWaitFor([&] { return ws.IsOpen(); }, kTimeout));
-        server.write(1, "hello again");
-        QVERIFY(rec.waitFor("data:hello again"));
+        server->write(0, "ERROR :bye\r\n");
+        QVERIFY(rec->waitFor("closed"));
+        QVERIFY(server->waitForPeers(2));
+        QVERIFY(WaitFor([&] { return ws->IsOpen(); }));
+        server->write(1, "hello again");
+        QVERIFY(rec->waitFor("data:hello again"));
         Settle();
-        QCOMPARE(rec.events, (QStringList{"data:ERROR :bye\r\n", "closed", "data:hello again"}));
+        QCOMPARE(rec->events, (QStringList{"data:ERROR :bye\r\n", "closed", "data:hello again"}));
     }
 
     // The peer's end can be known before its last bytes are delivered: the socket took in both
-    // and the delivery is still queued when, say, a timer sends a PING. Those bytes must not be
-    // lost: they are delivered, and the end is reported after them.
-    void sendBeforeTheLastBytesAreDeliveredKeepsThem()
-    {
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+    // and the delivery is still queued (here because the handler left the bytes waiting) when,
+    // say, a timer sends a PING. Those bytes must not be lost: they are delivered, and the end is
+    // reported after them.
+    void sendBeforeTheLastBytesAreDeliveredKeepsThem() {
+        if (!bringTo(Stage::Open))
             return;
-        server.write(0, "ERROR :bye\r\n");
-        server.drop(0);
-        // Have the underlying socket signal the bytes and the end without an event loop turn,
-        // so the send comes in between, as it can on a busy event loop.
-        auto* tcp = ws.findChild<QTcpSocket*>();
-        QVERIFY(tcp);
-        QVERIFY(tcp->waitForReadyRead(kTimeout));
-        QVERIFY(tcp->state() == QAbstractSocket::UnconnectedState || tcp->waitForDisconnected(kTimeout));
+        bool reading = false;
+        int declined = 0;
+        ws->OnDataAvailable = [&] {
+            if (!reading) {
+                ++declined;
+                return;
+            }
+            rec->events << "data:" + QString::fromLatin1(ws->ReceiveStr());
+        };
+        server->write(0, "ERROR :bye\r\n");
+        server->drop(0);
+        QThread::msleep(50); // both reach the client's system before its event loop runs again
+        // One turn of the event loop takes the bytes in, the next one the end; every turn offers
+        // the waiting bytes again, so by the third offer the end is known.
+        QVERIFY(WaitFor([&] { return declined >= 3; }));
 
-        ws.SendStr("PING :x\r\n");
-        QVERIFY(rec.waitFor("closed"));
+        reading = true;
+        ws->SendStr("PING :x\r\n");
+        QVERIFY(rec->waitFor("closed"));
         Settle();
-        QStringList withoutErrors = rec.events;
+        QStringList withoutErrors = rec->events;
         withoutErrors.removeAll("error"); // the PING cannot go; saying so is allowed
         QCOMPARE(withoutErrors, (QStringList{"data:ERROR :bye\r\n", "closed"}));
     }
 
     // A send that finds the connection reset while received bytes still wait: the bytes are
     // handled and the end reported, both before the send returns.
-    void sendOnResetConnectionDeliversWaitingBytesThenEnds()
-    {
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+    void sendOnResetConnectionDeliversWaitingBytesThenEnds() {
+        if (!bringTo(Stage::Open))
             return;
         bool reading = false;
-        ws.OnDataAvailable = [&] {
-            rec.events << (reading ? "data:" + QString::fromLatin1(ws.ReceiveStr()) : "unread");
+        ws->OnDataAvailable = [&] {
+            rec->events << (reading ? "data:" + QString::fromLatin1(ws->ReceiveStr()) : "unread");
         };
-        server.write(0, "ERROR :bye\r\n");
-        QVERIFY(rec.waitFor("unread"));
-        server.drop(0, true);
+        server->write(0, "ERROR :bye\r\n");
+        QVERIFY(rec->waitFor("unread"));
+        server->drop(0, true);
         QThread::msleep(200); // the reset arrives while no event is handled
 
         reading = true;
-        const QStringList during = rec.during([&] { ws.SendStr("PING :x\r\n"); });
+        const QStringList during = rec->during([&] { ws->SendStr("PING :x\r\n"); });
         QStringList withoutErrors = during;
         withoutErrors.removeAll("error");
         withoutErrors.removeAll("unread");
         QCOMPARE(withoutErrors, (QStringList{"data:ERROR :bye\r\n", "closed"}));
-        QVERIFY(!ws.IsOpen());
+        QVERIFY(!ws->IsOpen());
     }
 
     // Connect on an open connection ends it first; a handler that reconnects on that end
     // must not leave two connections behind, the older one able to end the newer.
-    void connectWhileOpenWithAReconnectingHandler()
-    {
-        PeerServer server;
-        WSocket ws;
-        Recorder rec(ws);
-        if (!bringTo(ws, rec, server, Stage::Open))
+    void connectWhileOpenWithAReconnectingHandler() {
+        if (!bringTo(Stage::Open))
             return;
         bool reconnect = true;
-        ws.OnSessionClosed = [&] {
-            rec.events << "closed";
+        ws->OnSessionClosed = [&] {
+            rec->events << "closed";
             if (std::exchange(reconnect, false))
-                ws.Connect();
+                ws->Connect();
         };
         const auto live = [&] {
             QList<int> open;
-            for (int i = 0; i < server.count(); ++i)
-                if (!server.peer(i).ended)
+            for (int i = 0; i < server->count(); ++i)
+                if (!server->peer(i).ended)
                     open << i;
             return open;
         };
 
-        ws.Connect();
-        QVERIFY(QTest::qWaitFor([&] { return ws.IsOpen() && server.count() >= 2; }, kTimeout));
+        ws->Connect();
+        QVERIFY(WaitFor([&] { return ws->IsOpen() && server->count() >= 2; }));
         // Give the first connection's end time to reach the server; the count is checked below.
-        (void)QTest::qWaitFor([&] { return live().size() <= 1; }, kTimeout);
+        (void)WaitFor([&] { return live().size() <= 1; });
         Settle();
         QCOMPARE(live().size(), 1);
         const int current = live().constFirst();
-        server.write(current, "hello");
-        QVERIFY(rec.waitFor("data:hello"));
+        server->write(current, "hello");
+        QVERIFY(rec->waitFor("data:hello"));
         Settle();
-        QCOMPARE(rec.events, (QStringList{"closed", "data:hello"}));
-        QVERIFY(ws.IsOpen());
+        QCOMPARE(rec->events, (QStringList{"closed", "data:hello"}));
+        QVERIFY(ws->IsOpen());
     }
 
-    void destroyingRaisesNoEvent_data()
-    {
+    void destroyingRaisesNoEvent_data() {
         QTest::addColumn<Stage>("stage");
         QTest::addColumn<QByteArray>("waiting");
         QTest::newRow("connecting") << Stage::Connecting << QByteArray();
         QTest::newRow("open") << Stage::Open << QByteArray();
         QTest::newRow("open, bytes waiting") << Stage::Open << QByteArray("abc");
     }
-    void destroyingRaisesNoEvent()
-    {
+    void destroyingRaisesNoEvent() {
         QFETCH(Stage, stage);
         QFETCH(QByteArray, waiting);
-        PeerServer server;
-        auto ws = std::make_unique<WSocket>();
-        Recorder rec(*ws);
-        if (!bringTo(*ws, rec, server, stage))
+        if (!bringTo(stage))
             return;
         if (!waiting.isEmpty()) {
-            ws->OnDataAvailable = [&rec] { rec.events << "data"; }; // leaves the bytes waiting
-            server.write(0, waiting);
-            QVERIFY(rec.waitFor("data"));
-            rec.events.clear();
+            ws->OnDataAvailable = [this] { rec->events << "data"; }; // leaves the bytes waiting
+            server->write(0, waiting);
+            QVERIFY(rec->waitFor("data"));
+            rec->events.clear();
         }
 
         ws.reset();
         Settle();
-        QCOMPARE(rec.events, QStringList{});
+        QCOMPARE(rec->events, QStringList{});
         if (stage == Stage::Open)
-            QVERIFY(QTest::qWaitFor([&] { return server.peer(0).ended; }, kTimeout));
+            QVERIFY(WaitFor([&] { return server->peer(0).ended; }));
     }
 };
 

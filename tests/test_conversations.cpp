@@ -1,0 +1,306 @@
+// Conversation windows through their keys and buttons: typing and the echo in a private window,
+// saving a conversation, closing windows, and windows whose connection ends while one of their
+// handlers or dialogs runs.
+#include "support/AppTest.h"
+
+#include "windows/InputStrip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+class TestConversations : public QObject, protected AppTest {
+    Q_OBJECT
+private slots:
+    void init() { AppTest::init(); }
+    void cleanup() { AppTest::cleanup(); }
+
+    void closingStatusWindowOnlyMinimizes();
+    void privateWindowSendsTypedLine_data();
+    void privateWindowSendsTypedLine();
+    void privateEchoUsesNickAtSendTime();
+    void closingPrivateWindowRemovesIt();
+    void saveConversation_data();
+    void saveConversation();
+    void saveDialogStartsFromLastPath();
+    void saveFailureShownAndNothingChanged();
+    void enterWhenConnectionGone_data();
+    void enterWhenConnectionGone();
+    void serverClosesWhileSaveDialogOpen_data();
+    void serverClosesWhileSaveDialogOpen();
+    void serverClosesWhileStatusCloseBoxOpen();
+};
+
+// ---- the status window ----
+
+void TestConversations::closingStatusWindowOnlyMinimizes() {
+    QVERIFY(connectClient());
+    QPointer<TForm4> window = status();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString text;
+        QString caption;
+        AnswerMessageBox(&text, &caption);
+        window->close();
+        QCOMPARE(text, QStringLiteral("Desconecte en el menú de opciones"));
+        QCOMPARE(caption, QStringLiteral("Parlotex"));
+        QTest::qWait(50);
+        QVERIFY(window);
+        QVERIFY(window->isMinimized());
+        QVERIFY(window->isVisible());
+        QCOMPARE(frame().MDIChildCount(), 1);
+    }
+}
+
+// ---- private windows ----
+
+void TestConversations::privateWindowSendsTypedLine_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("echo");
+
+    QTest::newRow("text") << "hola" << QByteArray("PRIVMSG ana :hola\r\n")
+                          << QByteArray("<pepe> hola\r\n");
+    QTest::newRow("empty") << "" << QByteArray("PRIVMSG ana :\r\n") << QByteArray("<pepe> \r\n");
+    QTest::newRow("non-ASCII as UTF-8")
+        << QString::fromUtf8("canción") << QByteArray("PRIVMSG ana :canci\xc3\xb3n\r\n")
+        << QByteArray("<pepe> canci\xc3\xb3n\r\n");
+}
+
+void TestConversations::privateWindowSendsTypedLine() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, echo);
+    QVERIFY(connectClient());
+    TForm4* window = openPrivate("ana");
+
+    typeAndEnter(window, typed);
+
+    QCOMPARE(window->Memo1->Text(), echo);
+    QCOMPARE(window->Edit1->text(), QString());
+    QTRY_COMPARE(server_->received, sent);
+}
+
+void TestConversations::privateEchoUsesNickAtSendTime() {
+    QVERIFY(connectClient());
+    TForm4* window = openPrivate("ana");
+    typeAndEnter(window, "uno");
+    app_->forms->Form3.Edit5->setText("juana");
+    typeAndEnter(window, "dos");
+    QCOMPARE(window->Memo1->Text(), QByteArray("<pepe> uno\r\n<juana> dos\r\n"));
+    QTRY_COMPARE(server_->received, QByteArray("PRIVMSG ana :uno\r\nPRIVMSG ana :dos\r\n"));
+}
+
+void TestConversations::closingPrivateWindowRemovesIt() {
+    QVERIFY(connectClient());
+    QPointer<TForm4> window = openPrivate("ana");
+    QCOMPARE(frame().MDIChildCount(), 2);
+    QVERIFY(window->close());
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(frame().MDIChildCount(), 1);
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+}
+
+void TestConversations::saveConversation_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("existing"); // null: no file there yet
+
+    QTest::newRow("never written conversation") << QStringList() << QByteArray();
+    QTest::newRow("conversation") << QStringList{"hola", QString::fromUtf8("adiós")}
+                                  << QByteArray();
+    QTest::newRow("over a longer existing file")
+        << QStringList{"hola"} << QByteArray("an older and much longer conversation\r\n");
+}
+
+void TestConversations::saveConversation() {
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, existing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("conversacion.txt");
+    if (!existing.isNull())
+        QVERIFY(WriteTestFile(path, existing));
+
+    QVERIFY(connectClient());
+    TForm4* window = openPrivate("ana");
+    for (const QString& line : typed)
+        typeAndEnter(window, line);
+
+    UnexpectedBoxes boxes; // no question before replacing, no failure
+    bool answered = false;
+    AnswerNextModal([&](QWidget* modal) {
+        answered = qobject_cast<QFileDialog*>(modal) != nullptr;
+        SaveAs(modal, path);
+    });
+    window->SpeedButton1->click();
+
+    QVERIFY(answered);
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(ReadTestFile(path), window->Memo1->Text());
+    if (typed.isEmpty())
+        QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestConversations::saveDialogStartsFromLastPath() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("primera.txt");
+    QVERIFY(connectClient());
+    TForm4* window = openPrivate("ana");
+    AnswerNextModal([&](QWidget* modal) { SaveAs(modal, path); });
+    window->SpeedButton1->click();
+    QVERIFY(QFile::exists(path));
+
+    QStringList offered;
+    AnswerNextModal([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            offered = dialog->selectedFiles();
+        CloseModal(modal);
+    });
+    window->SpeedButton1->click();
+    QCOMPARE(offered, QStringList{path});
+}
+
+void TestConversations::saveFailureShownAndNothingChanged() {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("buena.txt");
+    const QString bad = dir.filePath("no-existe/mala.txt");
+    QVERIFY(connectClient());
+    QPointer<TForm4> window = openPrivate("ana");
+    typeAndEnter(window, "uno");
+    AnswerNextModal([&](QWidget* modal) { SaveAs(modal, good); });
+    window->SpeedButton1->click();
+    const QByteArray saved = ReadTestFile(good);
+    QCOMPARE(saved, QByteArray("<pepe> uno\r\n"));
+
+    typeAndEnter(window, "dos");
+    const QByteArray conversation = window->Memo1->Text();
+    QString text;
+    QString caption;
+    AnswerNextModal([&](QWidget* modal) {
+        SaveAs(modal, bad);
+        AnswerMessageBox(&text, &caption);
+    });
+    window->SpeedButton1->click();
+
+    QCOMPARE(text, "Cannot create file " + QDir::toNativeSeparators(bad));
+    QCOMPARE(caption, QStringLiteral("Parlotex"));
+    QVERIFY(!QFile::exists(bad));
+    QCOMPARE(ReadTestFile(good), saved);
+    QTest::qWait(50);
+    QVERIFY(window);
+    QCOMPARE(frame().MDIChildCount(), 2);
+    QCOMPARE(window->Memo1->Text(), conversation);
+}
+
+// ---- a window whose connection ends while one of its handlers runs ----
+
+void TestConversations::enterWhenConnectionGone_data() {
+    QTest::addColumn<QString>("how");
+    // The client has seen the end but not yet reported it: the send itself ends the session.
+    QTest::newRow("end seen, not yet reported") << "during notification";
+    // The peer reset the connection: the send meets the failure.
+    QTest::newRow("connection reset") << "reset";
+    // The peer closed: the send goes out, the end is reported afterwards.
+    QTest::newRow("connection closed") << "closed";
+}
+
+void TestConversations::enterWhenConnectionGone() {
+    QFETCH(QString, how);
+    QVERIFY(connectClient());
+    QPointer<TForm4> window = openPrivate("ana");
+    window->Edit1->setText("hola");
+
+    if (how == "during notification") {
+        // The end reaches the client's system while its event loop does not run; a timer
+        // already due then fires on the turn that takes the end in, after it, before the
+        // queued report of the end.
+        bool pressed = false;
+        QTimer press;
+        press.setSingleShot(true);
+        connect(&press, &QTimer::timeout, this, [&] {
+            if (!window)
+                return;
+            pressed = true;
+            QCOMPARE(frame().MDIChildCount(), 2); // the end is not reported yet
+            QTest::keyClick(window->Edit1, Qt::Key_Return);
+            // Taken away while its own handler ran, the window is still out of the list.
+            QCOMPARE(frame().MDIChildCount(), 0);
+        });
+        press.start(0);
+        server_->closePeer();
+        QThread::msleep(50);
+        QTRY_VERIFY(pressed);
+    } else {
+        how == "reset" ? server_->resetPeer() : server_->closePeer();
+        QTest::keyClick(window->Edit1, Qt::Key_Return);
+    }
+
+    QTRY_COMPARE(frame().MDIChildCount(), 0);
+    QTRY_VERIFY(window.isNull());
+}
+
+void TestConversations::serverClosesWhileSaveDialogOpen_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("dialog accepted") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void TestConversations::serverClosesWhileSaveDialogOpen() {
+    QFETCH(bool, accept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("conversacion.txt");
+    QVERIFY(connectClient());
+    QPointer<TForm4> window = openPrivate("ana");
+    typeAndEnter(window, "hola");
+    const QByteArray conversation = window->Memo1->Text();
+
+    bool goneWhileOpen = false;
+    AnswerNextModal([&](QWidget* modal) {
+        server_->closePeer();
+        WhenReady(
+            modal, [&] { return frame().MDIChildCount() == 0; },
+            [&, modal](bool gone) {
+                goneWhileOpen = gone && modal->isVisible();
+                // Let the dialog's own loop run on, where a premature deletion shows.
+                QTimer::singleShot(
+                    100, modal, [&, modal] { accept ? SaveAs(modal, path) : CloseModal(modal); });
+            });
+    });
+    window->SpeedButton1->click();
+
+    QVERIFY(goneWhileOpen);
+    if (accept)
+        QCOMPARE(ReadTestFile(path), conversation);
+    else
+        QVERIFY(!QFile::exists(path));
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(frame().MDIChildCount(), 0);
+}
+
+void TestConversations::serverClosesWhileStatusCloseBoxOpen() {
+    QVERIFY(connectClient());
+    QPointer<TForm4> window = status();
+    bool goneWhileOpen = false;
+    AnswerNextModal([&](QWidget* box) {
+        server_->closePeer();
+        WhenReady(
+            box, [&] { return frame().MDIChildCount() == 0; },
+            [&, box](bool gone) {
+                goneWhileOpen = gone && box->isVisible();
+                QTimer::singleShot(100, box, [box] { CloseModal(box); });
+            });
+    });
+    window->close();
+    QVERIFY(goneWhileOpen);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(menuState(), kConnectedMenu);
+}
+
+int main(int argc, char** argv) {
+    return RunAppTests<TestConversations>(argc, argv);
+}
+
+#include "test_conversations.moc"
