@@ -1,5 +1,6 @@
 // Against a real IRC server: ngircd on a free loopback port, with a short ping timeout.
 #include "support/AppFixture.h"
+#include "support/WindowContents.h"
 
 #include "app/Forms.h"
 #include "platform/Application.h"
@@ -12,52 +13,122 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
 const char* const kServerBinary = "/usr/sbin/ngircd";
 constexpr int kPingTimeout = 2; // seconds of silence before the server pings
 
-quint16 FreePort()
-{
+quint16 FreePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
 
-// A raw client in the test's channel, to see what the server tells others about us.
+// One ngircd on a free loopback port, its configuration in a scratch directory.
+class NgircdServer {
+public:
+    ~NgircdServer() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+
+    // Starts the server with extra lines for its [Options] section; empty when it listens,
+    // else what went wrong.
+    QString Start(const QString& options = {}) {
+        if (!dir_.isValid())
+            return "no scratch directory";
+        // The server drops its privileges after reading the configuration.
+        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther);
+        port_ = FreePort();
+        QFile config(dir_.filePath("ngircd.conf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return "cannot write " + config.fileName();
+        config.write(QStringLiteral("[Global]\nName = irc.parlotex.test\nInfo = Parlotex test\n"
+                                    "Listen = 127.0.0.1\nPorts = %1\nMotdPhrase = \"Hola\"\n"
+                                    "[Limits]\nPingTimeout = %2\nPongTimeout = %2\n"
+                                    "[Options]\nPAM = no\nDNS = no\nIdent = no\n%3")
+                         .arg(port_)
+                         .arg(kPingTimeout)
+                         .arg(options)
+                         .toUtf8());
+        config.close();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(kServerBinary, {"-n", "-f", config.fileName()});
+        if (!process_.waitForStarted(5000))
+            return "ngircd did not start";
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port_);
+                return probe.waitForConnected(200);
+            },
+            10000);
+        return listening ? QString() : QString::fromLocal8Bit(process_.readAll());
+    }
+
+    quint16 Port() const { return port_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+// A raw client in the test's channel, to see what the server tells others about us and to
+// speak to us. It answers the server's pings as they come.
 class Observer {
 public:
-    bool Join(quint16 port, const QByteArray& channel)
-    {
+    explicit Observer(const QByteArray& nick = "observer") : nick_(nick) {
+        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { Read(); });
+    }
+    bool Join(quint16 port, const QByteArray& channel) {
         socket_.connectToHost(QHostAddress::LocalHost, port);
         if (!socket_.waitForConnected(5000))
             return false;
-        Send("NICK observer\r\nUSER observer 0 * :Observer\r\n");
-        if (!WaitFor(" 001 observer "))
+        Send("NICK " + nick_ + "\r\nUSER " + nick_ + " 0 * :Observer\r\n");
+        if (!WaitFor(" 001 " + nick_ + " "))
             return false;
         Send("JOIN " + channel + "\r\n");
         return WaitFor(" JOIN :" + channel);
     }
-    void Send(const QByteArray& line)
-    {
+    void Send(const QByteArray& line) {
         socket_.write(line);
         socket_.flush();
     }
-    bool WaitFor(const QByteArray& text, int ms = 5000)
-    {
+    bool WaitFor(const QByteArray& text, int ms = 5000) {
+        return QTest::qWaitFor([&] { return received_.contains(text); }, ms);
+    }
+    // Waits for a line that nick sent and that holds text.
+    bool WaitForLineFrom(const QByteArray& nick, const QByteArray& text, int ms = 5000) {
         return QTest::qWaitFor(
             [&] {
-                received_ += socket_.readAll();
-                return received_.contains(text);
+                const QList<QByteArray> lines = received_.split('\n');
+                return std::ranges::any_of(lines, [&](const QByteArray& line) {
+                    return line.startsWith(":" + nick + "!") && line.contains(text);
+                });
             },
             ms);
     }
     const QByteArray& Received() const { return received_; }
 
 private:
+    void Read() {
+        received_ += socket_.readAll();
+        for (qsizetype end; (end = received_.indexOf("\r\n", scanned_)) >= 0; scanned_ = end + 2) {
+            const QByteArray line = received_.mid(scanned_, end - scanned_);
+            if (line.startsWith("PING "))
+                Send("PONG " + line.mid(5) + "\r\n");
+        }
+    }
+
+    QByteArray nick_;
     QTcpSocket socket_;
     QByteArray received_;
+    qsizetype scanned_ = 0;
 };
 
 } // namespace
@@ -66,87 +137,64 @@ class TestNgircd : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void registersByHandChatsAnswersPingsAndQuits();
+    void channelAndPrivateChatFollowAnotherClient();
 
 private:
     TForm4* StatusWindow(TForm1& main);
     void SendCommand(TForm1& main, const QString& line);
+    // Connects as tester and registers; the status window, if it opened.
+    TForm4* ConnectAndRegister(AppFixture& app, quint16 port);
 
-    QTemporaryDir dir_;
-    QProcess server_;
+    NgircdServer server_;
+    // A server that sets a user mode at registration, so that its MODE line reaches the client.
+    NgircdServer modeServer_;
     quint16 port_ = 0;
 };
 
-void TestNgircd::initTestCase()
-{
+void TestNgircd::initTestCase() {
     if (!QFile::exists(kServerBinary))
         QSKIP("ngircd is not installed");
-    QVERIFY(dir_.isValid());
-    // The server drops its privileges after reading the configuration.
-    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                           QFileDevice::ExeOther);
-    port_ = FreePort();
-    QFile config(dir_.filePath("ngircd.conf"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("[Global]\nName = irc.parlotex.test\nInfo = Parlotex test\n"
-                                "Listen = 127.0.0.1\nPorts = %1\nMotdPhrase = \"Hola\"\n"
-                                "[Limits]\nPingTimeout = %2\nPongTimeout = %2\n"
-                                "[Options]\nPAM = no\nDNS = no\nIdent = no\n")
-                     .arg(port_)
-                     .arg(kPingTimeout)
-                     .toUtf8());
-    config.close();
-    server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(kServerBinary, {"-n", "-f", config.fileName()});
-    QVERIFY(server_.waitForStarted(5000));
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     QTcpSocket probe;
-                     probe.connectToHost(QHostAddress::LocalHost, port_);
-                     return probe.waitForConnected(200);
-                 },
-                 10000),
-             server_.readAll().constData());
+    const QString failure = server_.Start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    port_ = server_.Port();
+    const QString modeFailure = modeServer_.Start("DefaultUserModes = i\n");
+    QVERIFY2(modeFailure.isEmpty(), qPrintable(modeFailure));
 }
 
-void TestNgircd::cleanupTestCase()
-{
-    server_.terminate();
-    server_.waitForFinished(5000);
-}
-
-TForm4* TestNgircd::StatusWindow(TForm1& main)
-{
+TForm4* TestNgircd::StatusWindow(TForm1& main) {
     for (int i = 0; i < main.MDIChildCount(); ++i)
         if (main.MDIChildren(i)->Caption() == "#Status")
             return static_cast<TForm4*>(main.MDIChildren(i));
     return nullptr;
 }
 
-void TestNgircd::SendCommand(TForm1& main, const QString& line)
-{
+void TestNgircd::SendCommand(TForm1& main, const QString& line) {
     AnswerInputBox(line);
     main.EnviarMensaje1->trigger();
 }
 
-void TestNgircd::registersByHandChatsAnswersPingsAndQuits()
-{
+TForm4* TestNgircd::ConnectAndRegister(AppFixture& app, quint16 port) {
+    app.setSettings("127.0.0.1", QString::number(port), "tester");
+    app.frame().Conectar1->trigger();
+    TForm4* status = StatusWindow(app.frame());
+    // ngircd sends no lookup notice, so registration is typed by hand.
+    SendCommand(app.frame(), "NICK tester");
+    SendCommand(app.frame(), "USER tester 0 * :Probando Parlotex");
+    return status;
+}
+
+void TestNgircd::registersByHandChatsAnswersPingsAndQuits() {
     Observer observer;
     QVERIFY(observer.Join(port_, "#parlotex"));
 
     AppFixture app;
     TForm1& main = app.frame();
-    app.setSettings("127.0.0.1", QString::number(port_), "tester");
-    main.Conectar1->trigger();
-    QPointer<TForm4> status = StatusWindow(main);
+    QPointer<TForm4> status = ConnectAndRegister(app, port_);
     QVERIFY(status);
-
-    // ngircd sends no lookup notice, so registration is typed by hand.
-    SendCommand(main, "NICK tester");
-    SendCommand(main, "USER tester 0 * :Probando Parlotex");
-    QVERIFY2(QTest::qWaitFor([&] { return status && status->Memo1->Text().contains(" 001 tester "); }, 5000), status ? status->Memo1->Text().constData() : "gone");
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return status && status->Memo1->Text().contains(" 001 tester "); }, 5000),
+             status ? status->Memo1->Text().constData() : "gone");
 
     SendCommand(main, "JOIN #parlotex");
     QVERIFY(observer.WaitFor(":tester!"));
@@ -165,8 +213,73 @@ void TestNgircd::registersByHandChatsAnswersPingsAndQuits()
     QVERIFY(main.Conectar1->isEnabled());
 }
 
-int main(int argc, char** argv)
-{
+void TestNgircd::channelAndPrivateChatFollowAnotherClient() {
+    const quint16 port = modeServer_.Port();
+    Observer observer;
+    QVERIFY(observer.Join(port, "#parlotex"));
+
+    AppFixture app;
+    TForm1& main = app.frame();
+    QVERIFY(ConnectAndRegister(app, port));
+
+    // The server's MODE line opens the chooser; "Entrar" joins.
+    AnswerChooserWith("parlotex");
+    QVERIFY(QTest::qWaitFor([&] { return !app.windows("#parlotex").isEmpty(); }, 5000));
+    QPointer<TForm2> channel = qobject_cast<TForm2*>(app.windows("#parlotex").constFirst());
+    QVERIFY(channel);
+    // Our JOIN's echo lists us, the names reply adds who was there.
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(channel), (QStringList{"tester", "observer"}), 5000);
+    QCOMPARE(Shown(channel), QStringList{"***Ha entrado en el Canal tester"});
+    QCOMPARE(Shown(StatusWindow(main)).count("Conectado al Servidor , puede entrar en un Canal"),
+             1);
+
+    QTest::keyClicks(channel->Edit1, "hola a todos");
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+    QVERIFY(observer.WaitForLineFrom("tester", " PRIVMSG #parlotex :hola a todos"));
+    QCOMPARE(Shown(channel).constLast(), QStringLiteral("<tester> hola a todos"));
+
+    // A second client comes in and speaks in the channel and in private.
+    Observer ana("ana");
+    QVERIFY(ana.Join(port, "#parlotex"));
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(channel), (QStringList{"tester", "observer", "ana"}), 5000);
+    QCOMPARE(Shown(channel).constLast(), QStringLiteral("***Ha entrado en el Canal ana"));
+    ana.Send("PRIVMSG #parlotex :hola canal\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(channel).constLast(), QStringLiteral("<ana> hola canal"), 5000);
+    ana.Send("PRIVMSG tester :hola en privado\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return !app.windows("ana").isEmpty(); }, 5000));
+    QPointer<ConversationWindow> peer = app.windows("ana").constFirst();
+    QCOMPARE(peer->Kind(), WindowKind::Private);
+    QCOMPARE(main.MDIChildren(0), peer.data());
+    QCOMPARE(Shown(peer), QStringList{"<ana> hola en privado"});
+
+    ana.Send("PART #parlotex :ahora vuelvo\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(channel), (QStringList{"tester", "observer"}), 5000);
+    QCOMPARE(Shown(channel).constLast(), QStringLiteral("***Ha salido del Canal ana"));
+    ana.Send("JOIN #parlotex\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(channel), (QStringList{"tester", "observer", "ana"}), 5000);
+    QCOMPARE(Shown(channel).count("***Ha entrado en el Canal ana"), 2);
+
+    ana.Send("NICK anita\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(channel), (QStringList{"tester", "observer", "anita"}), 5000);
+    QCOMPARE(Shown(channel).constLast(), QStringLiteral("***ana ha cambiado su Nick por anita"));
+    QVERIFY(peer);
+    QCOMPARE(peer->windowTitle(), QStringLiteral("anita"));
+
+    ana.Send("QUIT :hasta luego\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(channel), (QStringList{"tester", "observer"}), 5000);
+    QCOMPARE(Shown(channel).constLast(), QStringLiteral("***Se ha desconectado anita"));
+    QVERIFY(QTest::qWaitFor([&] { return peer.isNull(); }, 5000));
+    QVERIFY(app.windows("anita").isEmpty());
+
+    // Closing the channel window leaves the channel, as the server tells the others.
+    channel->close();
+    QVERIFY(observer.WaitForLineFrom("tester", " PART #parlotex"));
+    QVERIFY(QTest::qWaitFor([&] { return channel.isNull(); }, 5000));
+    QVERIFY(StatusWindow(main)->Memo1->Text().contains("Saliendo del Canal #parlotex\r\n"));
+    QCOMPARE(app.stuckDialogs, QStringList());
+}
+
+int main(int argc, char** argv) {
     Application app(argc, argv);
     TestNgircd test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,242 @@
+// Messages and membership lines from the loopback server, as the real windows show them: the
+// windows' titles, their conversations' shown lines and the rows of the nick lists.
+#include "support/AppFixture.h"
+#include "support/WindowContents.h"
+
+#include "platform/Application.h"
+#include "windows/Memo.h"
+#include "windows/Unit2.h"
+#include "windows/Unit4.h"
+
+#include <QMdiArea>
+#include <QtTest>
+
+class TestMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void privateMessagesOpenAWindowThenAppend();
+    void captionsMatchOnlyInTheSameLetterCase();
+    void serverMessageGoesToAWindowWithoutCaption();
+    void namesReplyFillsADifferentlyCasedChannel();
+    void joinAndPartFollowTheNickList();
+    void quitClosesThePrivateWindowAndSparesOtherChannels();
+    void nickRenamesThePrivateWindowAndTheEntryInPlace();
+    void statusWindowReadsCutCharactersAndMixedEncodings();
+
+private:
+    TForm1& frame() { return app_->frame(); }
+    ConversationWindow* only(const QByteArray& caption);
+    TForm2* join(const QString& name);
+    // Sends bytes as one chunk and waits until the client has handled them.
+    bool deliver(const QByteArray& bytes);
+    bool inFront(ConversationWindow* window);
+
+    std::unique_ptr<AppFixture> app_;
+};
+
+void TestMessages::init() {
+    app_ = std::make_unique<AppFixture>();
+    QVERIFY(app_->server.listening());
+    QVERIFY(app_->connectClient());
+}
+
+void TestMessages::cleanup() {
+    const QStringList stuck = app_->stuckDialogs;
+    app_.reset();
+    QVERIFY2(stuck.isEmpty(), qPrintable("unanswered: " + stuck.join(", ")));
+}
+
+ConversationWindow* TestMessages::only(const QByteArray& caption) {
+    const QList<ConversationWindow*> found = app_->windows(caption);
+    return found.size() == 1 ? found.constFirst() : nullptr;
+}
+
+TForm2* TestMessages::join(const QString& name) {
+    AnswerChooserWith(name);
+    frame().EntrarenCanal1->trigger();
+    auto* window = qobject_cast<TForm2*>(frame().MDIChildren(0));
+    return window && window->Caption() == "#" + name.toUtf8() ? window : nullptr;
+}
+
+bool TestMessages::deliver(const QByteArray& bytes) {
+    app_->server.send(bytes);
+    return app_->server.sync();
+}
+
+bool TestMessages::inFront(ConversationWindow* window) {
+    return frame().MDIChildren(0) == window && frame().ClientArea->activeSubWindow() == window &&
+           window->isVisible();
+}
+
+void TestMessages::privateMessagesOpenAWindowThenAppend() {
+    const int before = frame().MDIChildCount();
+    QVERIFY(deliver(":ana!ana@pc1 PRIVMSG pepe :hola pepe\r\n"));
+    ConversationWindow* ana = only("ana");
+    QVERIFY(ana);
+    QCOMPARE(ana->Kind(), WindowKind::Private);
+    QVERIFY(inFront(ana));
+    QCOMPARE(ana->windowTitle(), QStringLiteral("ana"));
+    QCOMPARE(Shown(ana), QStringList{"<ana> hola pepe"});
+
+    // The next ones are appended to it, Windows-1252 and trailing blanks read as sent.
+    QVERIFY(deliver(":ana!ana@pc1 PRIVMSG pepe :hora: 10:30 \r\n"
+                    ":ana!ana@pc1 PRIVMSG pepe :\xF1"
+                    "and\xFA\r\n"));
+    QCOMPARE(frame().MDIChildCount(), before + 1);
+    QCOMPARE(only("ana"), ana);
+    QCOMPARE(Shown(ana), (QStringList{"<ana> hola pepe", "<ana> hora: 10:30 ", "<ana> ñandú"}));
+}
+
+void TestMessages::captionsMatchOnlyInTheSameLetterCase() {
+    TForm2* channel = join("linux");
+    QVERIFY(channel);
+    QVERIFY(deliver(":Ana!a@pc1 PRIVMSG pepe :soy Ana\r\n"));
+    ConversationWindow* upper = only("Ana");
+    QVERIFY(upper);
+
+    // ana is not Ana: a second private window opens for her.
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG pepe :soy ana\r\n"));
+    ConversationWindow* lower = only("ana");
+    QVERIFY(lower);
+    QVERIFY(lower != upper);
+    QVERIFY(inFront(lower));
+    QCOMPARE(Shown(upper), QStringList{"<Ana> soy Ana"});
+    QCOMPARE(Shown(lower), QStringList{"<ana> soy ana"});
+
+    // A channel message reaches its window only under the caption's own letter case; else it
+    // opens a namesake of ana's private window.
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #linux :al canal\r\n"));
+    QCOMPARE(Shown(channel), QStringList{"<ana> al canal"});
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #Linux :a otro canal\r\n"));
+    QCOMPARE(Shown(channel), QStringList{"<ana> al canal"});
+    const QList<ConversationWindow*> namesakes = app_->windows("ana");
+    QCOMPARE(namesakes.size(), 2);
+    QVERIFY(inFront(namesakes.constFirst()));
+    QCOMPARE(Shown(namesakes.constFirst()), QStringList{"<ana> a otro canal"});
+    QCOMPARE(Shown(lower), QStringList{"<ana> soy ana"});
+}
+
+void TestMessages::serverMessageGoesToAWindowWithoutCaption() {
+    QVERIFY(deliver(":irc.example.net PRIVMSG pepe :aviso\r\n"));
+    ConversationWindow* window = only("");
+    QVERIFY(window);
+    QVERIFY(inFront(window));
+    QCOMPARE(window->windowTitle(), QString());
+    QCOMPARE(Shown(window), QStringList{"<> aviso"});
+    QVERIFY(deliver(":irc.example.net PRIVMSG pepe :\r\n"));
+    QCOMPARE(only(""), window);
+    QCOMPARE(Shown(window), (QStringList{"<> aviso", "<> "}));
+}
+
+void TestMessages::namesReplyFillsADifferentlyCasedChannel() {
+    TForm2* channel = join("Linux");
+    QVERIFY(channel);
+    QVERIFY(deliver(":irc.example.net 353 pepe = #linux :@ana +pepe luis\r\n"));
+    QCOMPARE(Listed(channel), (QStringList{"ana", "pepe", "luis"}));
+    // A later reply adds only who is missing; JOIN and PART compare the caption exactly.
+    QVERIFY(deliver(":irc.example.net 353 pepe @ #LINUX :LUIS eva\r\n"
+                    ":rosa!r@pc2 JOIN :#linux\r\n"
+                    ":ana!a@pc1 PART #linux\r\n"));
+    QCOMPARE(Listed(channel), (QStringList{"ana", "pepe", "luis", "eva"}));
+    QCOMPARE(Shown(channel), QStringList());
+}
+
+void TestMessages::joinAndPartFollowTheNickList() {
+    TForm2* channel = join("linux");
+    QVERIFY(channel);
+    QVERIFY(deliver(":pepe!p@pc0 JOIN :#linux\r\n"
+                    ":Ana!a@pc1 JOIN #linux\r\n"
+                    ":ana!a@pc1 JOIN :#linux\r\n"));
+    QCOMPARE(Listed(channel), (QStringList{"pepe", "Ana"}));
+    QCOMPARE(Shown(channel),
+             (QStringList{"***Ha entrado en el Canal pepe", "***Ha entrado en el Canal Ana",
+                          "***Ha entrado en el Canal ana"}));
+
+    QVERIFY(deliver(":ana!a@pc1 PART #linux :me voy\r\n"
+                    ":luis!l@pc2 PART #linux\r\n"
+                    ":pepe!p@pc0 PART :#linux\r\n"));
+    QCOMPARE(Listed(channel), QStringList{"pepe"});
+    QCOMPARE(Shown(channel).mid(3),
+             (QStringList{"***Ha salido del Canal ana", "***Ha salido del Canal luis"}));
+}
+
+void TestMessages::quitClosesThePrivateWindowAndSparesOtherChannels() {
+    TForm2* first = join("uno");
+    TForm2* second = join("dos");
+    TForm2* third = join("tres");
+    QVERIFY(first && second && third);
+    QVERIFY(deliver(":srv 353 pepe = #uno :ana luis\r\n"
+                    ":srv 353 pepe = #dos :luis Ana\r\n"
+                    ":srv 353 pepe = #tres :luis\r\n"
+                    ":ana!a@pc1 PRIVMSG pepe :hasta ahora\r\n"));
+    QPointer<ConversationWindow> peer = only("ana");
+    QVERIFY(peer);
+    QPointer<ConversationWindow> status = only("#Status");
+    QVERIFY(status);
+
+    app_->server.send(":ana!a@pc1 QUIT :Quit: adiós\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return peer.isNull(); }, LoopbackServer::kWaitMs));
+    QVERIFY(app_->server.sync());
+    QVERIFY(app_->windows("ana").isEmpty());
+    QCOMPARE(Listed(first), QStringList{"luis"});
+    QCOMPARE(Listed(second), QStringList{"luis"});
+    QCOMPARE(Listed(third), QStringList{"luis"});
+    QCOMPARE(Shown(first), QStringList{"***Se ha desconectado ana"});
+    QCOMPARE(Shown(second), QStringList{"***Se ha desconectado ana"});
+    QCOMPARE(Shown(third), QStringList());
+    QVERIFY(status);
+    QVERIFY(!Shown(status).contains("***Se ha desconectado ana"));
+}
+
+void TestMessages::nickRenamesThePrivateWindowAndTheEntryInPlace() {
+    TForm2* channel = join("linux");
+    QVERIFY(channel);
+    QVERIFY(deliver(":srv 353 pepe = #linux :luis Ana eva\r\n"
+                    ":ana!a@pc1 PRIVMSG pepe :hola\r\n"));
+    ConversationWindow* peer = only("ana");
+    QVERIFY(peer);
+
+    QVERIFY(deliver(":ana!a@pc1 NICK :anita\r\n"));
+    QCOMPARE(peer->Caption(), QByteArray("anita"));
+    QCOMPARE(peer->windowTitle(), QStringLiteral("anita"));
+    QCOMPARE(Listed(channel), (QStringList{"luis", "anita", "eva"}));
+    QCOMPARE(Shown(channel), QStringList{"***Ana ha cambiado su Nick por anita"});
+
+    // Her next message finds the renamed window.
+    const int count = frame().MDIChildCount();
+    QVERIFY(deliver(":anita!a@pc1 PRIVMSG pepe :sigo aquí\r\n"));
+    QCOMPARE(frame().MDIChildCount(), count);
+    QCOMPARE(Shown(peer), (QStringList{"<ana> hola", "<anita> sigo aquí"}));
+}
+
+void TestMessages::statusWindowReadsCutCharactersAndMixedEncodings() {
+    ConversationWindow* status = only("#Status");
+    QVERIFY(status);
+    const Memo* memo = status->Conversation();
+    // Two reads, the first ending between the two bytes of "ñ".
+    app_->server.send(":srv NOTICE pepe :ma\xC3");
+    QVERIFY(QTest::qWaitFor([&] { return memo->LineCount() > 0; }, LoopbackServer::kWaitMs));
+    QVERIFY(deliver("\xB1"
+                    "ana\r\n"));
+    QCOMPARE(Shown(status).mid(0, 2), (QStringList{":srv NOTICE pepe :ma", "ñana"}));
+
+    // One read: a Windows-1252 line between two UTF-8 lines.
+    const qsizetype from = memo->LineCount();
+    QVERIFY(deliver(":srv NOTICE pepe :año\r\n"
+                    ":srv NOTICE pepe :a\xF1o\r\n"
+                    ":srv NOTICE pepe :año\r\n"));
+    QCOMPARE(
+        Shown(status).mid(from, 3),
+        (QStringList{":srv NOTICE pepe :año", ":srv NOTICE pepe :año", ":srv NOTICE pepe :año"}));
+}
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    TestMessages test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_messages.moc"
