@@ -89,6 +89,31 @@ void NickList::AppendMany(const QList<QByteArray>& nicks) {
     endInsertRows();
 }
 
+void NickList::AppendAbsent(const QList<QByteArray>& nicks) {
+    Reserve(nicks.size());
+    index_.reserve(index_.size() + nicks.size());
+    // First the index: a nick it did not hold takes the slot it is about to fill. Views hear
+    // of the new rows before the slots are filled; nothing reads the list in between.
+    QList<const QByteArray*> absent;
+    for (const QByteArray& nick : nicks) {
+        const qsizetype held = index_.size();
+        qsizetype& first = index_[CaseBlindNick{nick}];
+        if (index_.size() == held)
+            continue;
+        first = static_cast<qsizetype>(slots_.size()) + absent.size();
+        absent.append(&nick);
+    }
+    if (absent.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), count_, count_ + absent.size() - 1);
+    for (const QByteArray* nick : std::as_const(absent)) {
+        liveSlots_.Add(static_cast<qsizetype>(slots_.size()), 1);
+        slots_.push_back(Slot{*nick});
+        ++count_;
+    }
+    endInsertRows();
+}
+
 void NickList::RemoveAt(qsizetype position) {
     const qsizetype slot = CheckedSlot(position);
     beginRemoveRows(QModelIndex(), position, position);

@@ -32,6 +32,10 @@ public:
     void Append(const QByteArray& nick);
     // Appends every nick in order, announced to views as one block of rows.
     void AppendMany(const QList<QByteArray>& nicks);
+    // Appends, in order, each nick that the list does not hold yet, letter case aside (nor
+    // an earlier nick of the same call), announced to views as one block. Each nick is
+    // looked up once.
+    void AppendAbsent(const QList<QByteArray>& nicks);
     void RemoveAt(qsizetype position);
     // The new entry keeps the position of the one it replaces.
     void ReplaceAt(qsizetype position, const QByteArray& nick);

@@ -6,7 +6,6 @@
 #include "protocol/Misc.h"
 #include "protocol/NickList.h"
 
-#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -220,18 +219,8 @@ void Reactions::TratarNombres(QByteArrayView line)
     Walk([&](ChatWindow* window) {
         if (!IsChannelWindow(window) || !EqualIgnoringCase(window->Caption(), reply.channel))
             return false;
-        // The new entries go in as one block, so the view takes them in once; a name the
-        // list or the block already holds, letter case aside, is left out.
-        NickList* nicks = window->Nicks();
-        QList<QByteArray> added;
-        QSet<CaseBlindNick> inBlock;
-        for (const QByteArray& nick : std::as_const(listed)) {
-            if (nicks->Find(nick) < 0 && !inBlock.contains(CaseBlindNick{nick})) {
-                inBlock.insert(CaseBlindNick{nick});
-                added.append(nick);
-            }
-        }
-        nicks->AppendMany(added);
+        // The new entries go in as one block, so the view takes them in once.
+        window->Nicks()->AppendAbsent(listed);
         return false;
     });
 }

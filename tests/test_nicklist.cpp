@@ -53,6 +53,8 @@ private slots:
     void manyChangesKeepTheIndex();
     void positionOutOfRangeFails();
     void notifications();
+    void appendAbsent_data();
+    void appendAbsent();
     void showsDecodedNicks();
 };
 
@@ -155,6 +157,40 @@ void TestNickList::positionOutOfRangeFails() {
         }
     }
     QCOMPARE(list.Count(), 2);
+}
+
+void TestNickList::appendAbsent_data() {
+    QTest::addColumn<Entries>("before");
+    QTest::addColumn<Entries>("added");
+    QTest::addColumn<Entries>("after");
+    QTest::newRow("into an empty list") << Entries{} << Entries{"ana", "pepe"}
+                                        << Entries{"ana", "pepe"};
+    QTest::newRow("held ones, in any case, left out") << Entries{"luis", "Ana"}
+        << Entries{"ana", "pepe", "LUIS"} << Entries{"luis", "Ana", "pepe"};
+    QTest::newRow("twice in one call") << Entries{} << Entries{"ana", "eva", "ANA", "eva"}
+                                       << Entries{"ana", "eva"};
+    QTest::newRow("an empty entry once") << Entries{"x"} << Entries{"", ""} << Entries{"x", ""};
+    QTest::newRow("nothing new") << Entries{"ana"} << Entries{"Ana"} << Entries{"ana"};
+}
+
+void TestNickList::appendAbsent() {
+    QFETCH(Entries, before);
+    QFETCH(Entries, added);
+    QFETCH(Entries, after);
+    NickList list;
+    list.AppendMany(before);
+    if (!before.isEmpty()) { // a removed slot, so the slots are compacted as they grow
+        list.RemoveAt(list.Count() - 1);
+        list.Append(before.constLast());
+    }
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&list, &NickList::rowsInserted);
+
+    list.AppendAbsent(added);
+
+    QCOMPARE(EntriesOf(list), after);
+    QCOMPARE(inserted.size(), after.size() > before.size() ? 1 : 0);
+    CheckIndex(list);
 }
 
 void TestNickList::notifications() {
