@@ -15,7 +15,7 @@
 
 class FakeWindows;
 
-class FakeWindow : public ChatWindow {
+class FakeWindow final : public ChatWindow {
 public:
     FakeWindow(FakeWindows& list, WindowKind kind, QByteArray caption)
         : list_(list), kind_(kind), caption_(std::move(caption))
@@ -27,7 +27,7 @@ public:
     WindowKind Kind() const override { return Checked(kind_); }
     const QByteArray& Caption() const override { return Checked(caption_); }
     void SetCaption(const QByteArray& caption) override { Checked(caption_) = caption; }
-    void AppendLine(QByteArrayView line) override { Checked(lines).append(line.toByteArray()); }
+    void AppendLine(QByteArrayView line) override;
     void ClearConversation() override { Checked(lines).clear(); }
     void CloseWindow() override { Checked(closeAsked) = true; }
     NickList* Nicks() override { return Checked(nicks_).get(); }
@@ -133,6 +133,8 @@ public:
     // a dialog's nested loop adding or removing windows).
     std::function<void(const QByteArray&)> onSend;
     std::function<void()> onJoinCommand;
+    // Sees every line added to a conversation, after it is added.
+    std::function<void(const FakeWindow&, QByteArrayView)> onAppend;
 
 private:
     std::vector<std::unique_ptr<FakeWindow>> windows_;
@@ -144,4 +146,11 @@ template <typename T> T& FakeWindow::Checked(T& member) const
     if (!inList)
         ++list_.usesAfterLeaving;
     return member;
+}
+
+inline void FakeWindow::AppendLine(QByteArrayView line)
+{
+    Checked(lines).append(line.toByteArray());
+    if (list_.onAppend)
+        list_.onAppend(*this, line);
 }
