@@ -10,7 +10,8 @@
 
 namespace {
 
-TTextFader* MakeFader(TGradiente* parent, int top, const QColor& colour, const QStringList& lines) {
+TTextFader* MakeFader(TGradiente* parent, int top, const QColor& colour, const QStringList& lines)
+{
     auto* fader = new TTextFader(parent);
     fader->setGeometry(8, top, 257, 16);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -27,7 +28,8 @@ TTextFader* MakeFader(TGradiente* parent, int top, const QColor& colour, const Q
 
 } // namespace
 
-TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+TForm6::TForm6(QWidget* parent) : QDialog(parent)
+{
     setWindowTitle(QStringLiteral("Acerca de ..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setFixedSize(273, 88);
@@ -60,17 +62,20 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm6::showEvent(QShowEvent* event) {
+void TForm6::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TForm6::FormShow() {
+void TForm6::FormShow()
+{
     TextFader1->SetActive(true);
     TextFader2->SetActive(true);
 }
 
-void TForm6::FormClose() {
+void TForm6::FormClose()
+{
     TextFader1->SetActive(false);
     TextFader2->SetActive(false);
 }

@@ -11,8 +11,7 @@
 // filesDirectory is where the settings and list files lie: the program's own directory in
 // a real run, a scratch directory in tests.
 struct Forms {
-    explicit Forms(const QString& filesDirectory)
-        : Form3(filesDirectory), Form5(filesDirectory)
+    explicit Forms(const QString& filesDirectory) : Form3(filesDirectory), Form5(filesDirectory)
     {
         Form1.UseDialogs(Form3, Form5, Form6);
     }

@@ -22,4 +22,7 @@ void TForm1::EntrarenCanal1Click()
     BringToFront(window);
 }
 
-void TForm1::RunJoinCommand() { EntrarenCanal1Click(); }
+void TForm1::RunJoinCommand()
+{
+    EntrarenCanal1Click();
+}

@@ -103,7 +103,10 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::FormShow() { ClientArea->cascadeSubWindows(); }
+void TForm1::FormShow()
+{
+    ClientArea->cascadeSubWindows();
+}
 
 // ---- window list ----
 
@@ -150,9 +153,15 @@ void TForm1::BringToFront(ConversationWindow* window)
     WindowActivated(window);
 }
 
-void TForm1::SendLine(const QByteArray& line) { WSocket1->SendStr(line); }
+void TForm1::SendLine(const QByteArray& line)
+{
+    WSocket1->SendStr(line);
+}
 
-QByteArray TForm1::Nick() const { return SettingField(Setting::Nick)->text().toUtf8(); }
+QByteArray TForm1::Nick() const
+{
+    return SettingField(Setting::Nick)->text().toUtf8();
+}
 
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
@@ -185,7 +194,10 @@ QLineEdit* TForm1::SettingField(Setting setting) const
     return nullptr;
 }
 
-QByteArray TForm1::ReadSetting(Setting setting) { return SettingField(setting)->text().toUtf8(); }
+QByteArray TForm1::ReadSetting(Setting setting)
+{
+    return SettingField(setting)->text().toUtf8();
+}
 
 void TForm1::WriteSetting(Setting setting, const QByteArray& value)
 {
@@ -236,9 +248,15 @@ void TForm1::EnviarMensaje1Click()
     reactions_.AppendToStatusWindows(text);
 }
 
-void TForm1::Configurar1Click() { ShowModal(*form3_); }
+void TForm1::Configurar1Click()
+{
+    ShowModal(*form3_);
+}
 
-void TForm1::Cascada1Click() { ClientArea->cascadeSubWindows(); }
+void TForm1::Cascada1Click()
+{
+    ClientArea->cascadeSubWindows();
+}
 
 void TForm1::Mosaico1Click()
 {
@@ -269,7 +287,10 @@ void TForm1::Mosaico1Click()
     }
 }
 
-void TForm1::Acercade1Click() { ShowModal(*form6_); }
+void TForm1::Acercade1Click()
+{
+    ShowModal(*form6_);
+}
 
 // ---- socket events ----
 
@@ -290,7 +311,10 @@ void TForm1::WSocket1SessionClosed()
     }
 }
 
-void TForm1::ProcesarLineas(const QByteArray& chunk) { reactions_.ProcesarLineas(chunk); }
+void TForm1::ProcesarLineas(const QByteArray& chunk)
+{
+    reactions_.ProcesarLineas(chunk);
+}
 
 void TForm1::WSocket1Error()
 {

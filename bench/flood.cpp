@@ -31,7 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A field of /proc/self/status, in KiB.
-long StatusKiB(const char* field) {
+long StatusKiB(const char* field)
+{
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -42,7 +43,8 @@ long StatusKiB(const char* field) {
 }
 
 // Line i of the flood, about 80 bytes, from one of 10,000 senders.
-void AppendFloodLine(QByteArray& out, int i) {
+void AppendFloodLine(QByteArray& out, int i)
+{
     char number[16];
     auto put = [&](const char* text) { out.append(text); };
     auto putNumber = [&](int value) {
@@ -61,7 +63,8 @@ void AppendFloodLine(QByteArray& out, int i) {
 // the socket takes it, then keeps the connection open until told to finish.
 class FloodServer {
 public:
-    explicit FloodServer(int lines) : lines_(lines) {
+    explicit FloodServer(int lines) : lines_(lines)
+    {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -73,7 +76,8 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Run(); });
     }
-    ~FloodServer() {
+    ~FloodServer()
+    {
         finish_ = true;
         thread_.join();
         close(listener_);
@@ -85,7 +89,8 @@ public:
     Clock::time_point Started() const { return started_; }
 
 private:
-    void Run() {
+    void Run()
+    {
         const int peer = accept(listener_, nullptr, nullptr);
         accepted_ = true;
         // Bounded waits: a minute to be told to go, three minutes to be told to finish.
@@ -121,7 +126,8 @@ private:
     std::atomic<Clock::time_point> started_{};
 };
 
-int RunFlood(Application& app, int lines, int holdSeconds) {
+int RunFlood(Application& app, int lines, int holdSeconds)
+{
     FloodServer server(lines);
     QTemporaryDir dir;
     // Settings files in place, so that no failure box waits for an answer at start-up.
@@ -230,7 +236,8 @@ int RunFlood(Application& app, int lines, int holdSeconds) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);

@@ -48,7 +48,8 @@ const QByteArray kServer = ":irc.parlotex.test";
 const QByteArray kChannel = "#canal";
 
 // A field of /proc/self/status, in KiB.
-long StatusKiB(const char* field) {
+long StatusKiB(const char* field)
+{
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -59,13 +60,15 @@ long StatusKiB(const char* field) {
 }
 
 // The CPU time of the calling thread, in ms: the client's own work, whatever the server does.
-double ThreadCpuMs() {
+double ThreadCpuMs()
+{
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-double Ms(Clock::duration duration) {
+double Ms(Clock::duration duration)
+{
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
@@ -73,7 +76,8 @@ double Ms(Clock::duration duration) {
 // takes it; the phase ends when the client's answer to the PING at its end comes back.
 class PhaseServer {
 public:
-    explicit PhaseServer(std::function<void()> wake) : wake_(std::move(wake)) {
+    explicit PhaseServer(std::function<void()> wake) : wake_(std::move(wake))
+    {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -85,7 +89,8 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Run(); });
     }
-    ~PhaseServer() {
+    ~PhaseServer()
+    {
         {
             std::lock_guard lock(mutex_);
             finish_ = true;
@@ -99,7 +104,8 @@ public:
     bool Accepted() const { return accepted_; }
 
     // Writes text, which ends with "PING :token", and waits for "PONG token".
-    void Send(QByteArray text, const QByteArray& token) {
+    void Send(QByteArray text, const QByteArray& token)
+    {
         std::lock_guard lock(mutex_);
         text_ = std::move(text);
         answer_ = "PONG " + token + "\r\n";
@@ -113,12 +119,14 @@ public:
 
 private:
     // Waits up to ms for fd to be ready for events; false when the time ran out.
-    static bool Ready(int fd, short events, int ms) {
+    static bool Ready(int fd, short events, int ms)
+    {
         pollfd watched{fd, events, 0};
         return poll(&watched, 1, ms) > 0;
     }
 
-    void Run() {
+    void Run()
+    {
         if (!Ready(listener_, POLLIN, 5000))
             return;
         const int peer = accept(listener_, nullptr, nullptr);
@@ -182,7 +190,8 @@ private:
     std::atomic<Clock::time_point> answeredAt_{};
 };
 
-QList<QByteArray> Nicks(const char* stem, int count) {
+QList<QByteArray> Nicks(const char* stem, int count)
+{
     QList<QByteArray> nicks;
     nicks.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -193,7 +202,8 @@ QList<QByteArray> Nicks(const char* stem, int count) {
 // A names reply as a server splits it: lines of about 400 bytes, a few nicks marked as
 // operators or voiced, then the end of the list.
 void AppendNamesReply(QByteArray& out, const QByteArray& channel, const QList<QByteArray>& nicks,
-                      int* lines) {
+                      int* lines)
+{
     const QByteArray head = kServer + " 353 yo = " + channel + " :";
     QByteArray line = head;
     for (qsizetype i = 0; i < nicks.size(); ++i) {
@@ -213,7 +223,8 @@ void AppendNamesReply(QByteArray& out, const QByteArray& channel, const QList<QB
 
 // Lines of membership changes against members, in groups of five that leave the list as long
 // as they found it: a PART and a JOIN back, a NICK, a QUIT of the new nick, a JOIN back.
-QByteArray MembershipLines(const QList<QByteArray>& members, const char* aliasStem) {
+QByteArray MembershipLines(const QList<QByteArray>& members, const char* aliasStem)
+{
     QByteArray out;
     for (int group = 0; group < kMembershipLines / 5; ++group) {
         const QByteArray& nick = members[(group * 7919LL) % members.size()];
@@ -229,7 +240,8 @@ QByteArray MembershipLines(const QList<QByteArray>& members, const char* aliasSt
     return out;
 }
 
-QByteArray ChannelMessages(const QList<QByteArray>& members) {
+QByteArray ChannelMessages(const QList<QByteArray>& members)
+{
     QByteArray out;
     out.reserve(kMessages * 90LL);
     for (int i = 0; i < kMessages; ++i)
@@ -242,7 +254,8 @@ QByteArray ChannelMessages(const QList<QByteArray>& members) {
 class Run {
 public:
     Run(Application& app, PhaseServer& server, WSocket& socket, TForm2& channel)
-        : app_(app), server_(server), channel_(channel) {
+        : app_(app), server_(server), channel_(channel)
+    {
         // The client's own handling of received text, timed around its data handler: the read,
         // the status window, the line reactions and the views' notice of model changes.
         socket.OnDataAvailable = [this, handler = socket.OnDataAvailable] {
@@ -258,7 +271,8 @@ public:
 
     // Feeds text, with lines lines, and a PING after it; prints the phase's figures. Returns
     // false when the client did not answer in time.
-    bool Phase(const char* name, QByteArray text, int lines) {
+    bool Phase(const char* name, QByteArray text, int lines)
+    {
         const QByteArray token = "fase-" + QByteArray::number(++phases_);
         text += "PING :" + token + "\r\n";
         longestGap_ = 0;
@@ -294,7 +308,8 @@ public:
     }
 
     // Whether the measured channel's list has count entries; says so when it has not.
-    bool ListHas(qsizetype count) const {
+    bool ListHas(qsizetype count) const
+    {
         const qsizetype has = channel_.Nicks()->Count();
         if (has != count)
             std::printf("  WRONG: the nick list has %lld entries, %lld expected\n",
@@ -313,7 +328,8 @@ private:
     int phases_ = 0;
 };
 
-int RunWith(Application& app, int windows) {
+int RunWith(Application& app, int windows)
+{
     PhaseServer server([&app] {
         QMetaObject::invokeMethod(
             &app, [] {}, Qt::QueuedConnection);
@@ -411,7 +427,8 @@ int RunWith(Application& app, int windows) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);

@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kOperations = 10000;
 
-QList<QByteArray> Nicks(int count, const char* stem) {
+QList<QByteArray> Nicks(int count, const char* stem)
+{
     QList<QByteArray> nicks;
     nicks.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -21,7 +22,8 @@ QList<QByteArray> Nicks(int count, const char* stem) {
 }
 
 // Microseconds per operation of kOperations runs of step(i).
-template <typename Step> double PerOperation(Step step) {
+template <typename Step> double PerOperation(Step step)
+{
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kOperations; ++i)
@@ -30,7 +32,8 @@ template <typename Step> double PerOperation(Step step) {
 }
 
 // Each operation leaves the list as long as it found it, so every one meets the same size.
-void AgainstListOf(int size) {
+void AgainstListOf(int size)
+{
     const QList<QByteArray> present = Nicks(size, "Nick");
     const QList<QByteArray> others = Nicks(kOperations, "Other");
     NickList list;
@@ -59,7 +62,8 @@ void AgainstListOf(int size) {
 
 } // namespace
 
-int main() {
+int main()
+{
     // The first batch also pays for the process's first heap growth; later ones show the list.
     const QList<QByteArray> names = Nicks(10000, "Nick");
     for (int run = 1; run <= 5; ++run) {

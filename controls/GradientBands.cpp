@@ -10,28 +10,33 @@
 
 namespace {
 
-int Sign(int from, int to) {
+int Sign(int from, int to)
+{
     return to > from ? 1 : -1;
 }
 
 // from moved toward to by the fraction i / n of their distance, rounded.
-int Step(int from, int to, int i, int n) {
+int Step(int from, int to, int i, int n)
+{
     return from + Sign(from, to) * MulDiv(i, std::abs(to - from), n);
 }
 
 } // namespace
 
-Rgb ForwardColour(Rgb desde, Rgb hasta, int k) {
+Rgb ForwardColour(Rgb desde, Rgb hasta, int k)
+{
     return {Step(desde.r, hasta.r, k, 255), Step(desde.g, hasta.g, k, 255),
             Step(desde.b, hasta.b, k, 255)};
 }
 
-Rgb BackwardColour(Rgb desde, Rgb hasta, int k) {
+Rgb BackwardColour(Rgb desde, Rgb hasta, int k)
+{
     // hasta − s × MulDiv(k, d, 255) is a step from hasta toward desde.
     return ForwardColour(hasta, desde, k);
 }
 
-std::vector<Band> GradientBands(Rgb desde, Rgb hasta, bool ciclico, int length) {
+std::vector<Band> GradientBands(Rgb desde, Rgb hasta, bool ciclico, int length)
+{
     std::vector<Band> bands;
     if (!ciclico) {
         bands.reserve(256);
@@ -52,7 +57,8 @@ std::vector<Band> GradientBands(Rgb desde, Rgb hasta, bool ciclico, int length) 
 }
 
 CaptionFade::CaptionFade(Rgb desde, Rgb hasta, std::int32_t tiempoApagado, std::uint32_t now)
-    : desde_(desde), hasta_(hasta), waitStart_(now) {
+    : desde_(desde), hasta_(hasta), waitStart_(now)
+{
     const int n = std::max(
         {std::abs(hasta.r - desde.r), std::abs(hasta.g - desde.g), std::abs(hasta.b - desde.b)});
     if (n > 0) {
@@ -61,12 +67,14 @@ CaptionFade::CaptionFade(Rgb desde, Rgb hasta, std::int32_t tiempoApagado, std::
     }
 }
 
-Rgb CaptionFade::StepColour(int i) const {
+Rgb CaptionFade::StepColour(int i) const
+{
     return {Step(desde_.r, hasta_.r, i, steps_), Step(desde_.g, hasta_.g, i, steps_),
             Step(desde_.b, hasta_.b, i, steps_)};
 }
 
-std::vector<Rgb> CaptionFade::DueSteps(std::uint32_t now) {
+std::vector<Rgb> CaptionFade::DueSteps(std::uint32_t now)
+{
     std::vector<Rgb> due;
     while (!Finished() && TicksPassed(waitStart_, now, wait_)) {
         due.push_back(StepColour(++done_));
@@ -75,7 +83,8 @@ std::vector<Rgb> CaptionFade::DueSteps(std::uint32_t now) {
     return due;
 }
 
-std::int32_t CaptionFade::MsToNextStep(std::uint32_t now) const {
+std::int32_t CaptionFade::MsToNextStep(std::uint32_t now) const
+{
     if (TicksPassed(waitStart_, now, wait_))
         return 0;
     return wait_ - static_cast<std::int32_t>(now - waitStart_);

@@ -8,18 +8,21 @@
 
 namespace {
 
-Rgb Channels(const QColor& colour) {
+Rgb Channels(const QColor& colour)
+{
     const QColor rgb = colour.toRgb();
     return {rgb.red(), rgb.green(), rgb.blue()};
 }
 
-QColor ToColor(Rgb rgb) {
+QColor ToColor(Rgb rgb)
+{
     return QColor(rgb.r, rgb.g, rgb.b);
 }
 
 } // namespace
 
-TGradiente::TGradiente(QWidget* owner) : QWidget(owner) {
+TGradiente::TGradiente(QWidget* owner) : QWidget(owner)
+{
     // The hover repaint draws only the caption over what is already on screen.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(100, 50);
@@ -28,48 +31,56 @@ TGradiente::TGradiente(QWidget* owner) : QWidget(owner) {
     connect(&fadeTimer_, &QTimer::timeout, this, &TGradiente::FadeTick);
 }
 
-void TGradiente::SetColorNotOver(const QColor& colour) {
+void TGradiente::SetColorNotOver(const QColor& colour)
+{
     colorNotOver_ = colour;
     repaint();
 }
 
-void TGradiente::SetDireccion(TDireccion direccion) {
+void TGradiente::SetDireccion(TDireccion direccion)
+{
     if (direccion == direccion_)
         return;
     direccion_ = direccion;
     repaint();
 }
 
-void TGradiente::SetCiclico(bool ciclico) {
+void TGradiente::SetCiclico(bool ciclico)
+{
     ciclico_ = ciclico;
     repaint();
 }
 
-void TGradiente::SetColorDesde(const QColor& colour) {
+void TGradiente::SetColorDesde(const QColor& colour)
+{
     if (colour == colorDesde_)
         return;
     colorDesde_ = colour;
     repaint();
 }
 
-void TGradiente::SetColorHasta(const QColor& colour) {
+void TGradiente::SetColorHasta(const QColor& colour)
+{
     if (colour == colorHasta_)
         return;
     colorHasta_ = colour;
     repaint();
 }
 
-void TGradiente::SetTiempoApagado(qint32 ms) {
+void TGradiente::SetTiempoApagado(qint32 ms)
+{
     if (ms > 0)
         tiempoApagado_ = ms;
 }
 
-void TGradiente::SetCaption(const QString& caption) {
+void TGradiente::SetCaption(const QString& caption)
+{
     caption_ = caption;
     repaint();
 }
 
-void TGradiente::PaintGradient(QPainter& painter) const {
+void TGradiente::PaintGradient(QPainter& painter) const
+{
     const bool rows = direccion_ == TDireccion::dHorizontal;
     const int length = rows ? height() : width();
     for (const Band& band :
@@ -82,7 +93,8 @@ void TGradiente::PaintGradient(QPainter& painter) const {
     }
 }
 
-void TGradiente::PaintCaption(QPainter& painter, const QColor& colour) const {
+void TGradiente::PaintCaption(QPainter& painter, const QColor& colour) const
+{
     painter.setFont(font());
     painter.setPen(colour);
     const QFontMetrics metrics(font());
@@ -91,19 +103,22 @@ void TGradiente::PaintCaption(QPainter& painter, const QColor& colour) const {
     painter.drawText(QPoint(x, y + metrics.ascent()), caption_);
 }
 
-void TGradiente::DrawFadeSteps(QPainter& painter, const std::vector<Rgb>& steps) const {
+void TGradiente::DrawFadeSteps(QPainter& painter, const std::vector<Rgb>& steps) const
+{
     // Each step draws the same glyphs over the previous ones, without erasing them.
     for (const Rgb& step : steps)
         PaintCaption(painter, ToColor(step));
 }
 
-void TGradiente::FundirTexto(QPainter& painter, const QColor& desde, const QColor& hasta) {
+void TGradiente::FundirTexto(QPainter& painter, const QColor& desde, const QColor& hasta)
+{
     fade_.emplace(Channels(desde), Channels(hasta), tiempoApagado_, GetTickCount());
     DrawFadeSteps(painter, fade_->DueSteps(GetTickCount()));
     ScheduleFadeStep();
 }
 
-void TGradiente::ScheduleFadeStep() {
+void TGradiente::ScheduleFadeStep()
+{
     if (!fade_ || fade_->Finished()) {
         fade_.reset();
         fadeTimer_.stop();
@@ -112,7 +127,8 @@ void TGradiente::ScheduleFadeStep() {
     fadeTimer_.start(fade_->MsToNextStep(GetTickCount()));
 }
 
-void TGradiente::FadeTick() {
+void TGradiente::FadeTick()
+{
     if (!fade_)
         return;
     dueSteps_ = fade_->DueSteps(GetTickCount());
@@ -125,7 +141,8 @@ void TGradiente::FadeTick() {
     ScheduleFadeStep();
 }
 
-void TGradiente::paintEvent(QPaintEvent*) {
+void TGradiente::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     if (PintarFondo)
         PaintGradient(painter);
@@ -144,7 +161,8 @@ void TGradiente::paintEvent(QPaintEvent*) {
     }
 }
 
-void TGradiente::PaintBackground(QPainter& painter, const QRect& area) const {
+void TGradiente::PaintBackground(QPainter& painter, const QRect& area) const
+{
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     PaintGradient(painter);
@@ -153,7 +171,8 @@ void TGradiente::PaintBackground(QPainter& painter, const QRect& area) const {
     painter.restore();
 }
 
-void TGradiente::MouseChange(bool over) {
+void TGradiente::MouseChange(bool over)
+{
     PintarFondo = false;
     if (!caption_.isEmpty() && colorOver_ != colorNotOver_) {
         RatonEncima = over;
@@ -163,12 +182,14 @@ void TGradiente::MouseChange(bool over) {
     PintarFondo = true;
 }
 
-void TGradiente::enterEvent(QEnterEvent* event) {
+void TGradiente::enterEvent(QEnterEvent* event)
+{
     QWidget::enterEvent(event);
     MouseChange(true);
 }
 
-void TGradiente::leaveEvent(QEvent* event) {
+void TGradiente::leaveEvent(QEvent* event)
+{
     QWidget::leaveEvent(event);
     MouseChange(false);
 }

@@ -15,14 +15,16 @@
 
 namespace {
 
-void Check(bool ok, const char* what) {
+void Check(bool ok, const char* what)
+{
     if (ok)
         return;
     std::fprintf(stderr, "check failed: %s\n", what);
     std::abort();
 }
 
-std::string Std(const QByteArray& bytes) {
+std::string Std(const QByteArray& bytes)
+{
     return bytes.toStdString();
 }
 
@@ -30,23 +32,27 @@ std::string Std(const QByteArray& bytes) {
 using Text = std::string;
 
 // Position of the first occurrence of sub in s, 0 when it does not occur.
-std::size_t Pos(const Text& sub, const Text& s) {
+std::size_t Pos(const Text& sub, const Text& s)
+{
     const std::size_t at = s.find(sub);
     return at == Text::npos ? 0 : at + 1;
 }
 
 // count characters of s from position index on, or as many as there are.
-Text Copy(const Text& s, std::size_t index, std::size_t count) {
+Text Copy(const Text& s, std::size_t index, std::size_t count)
+{
     return index > s.size() ? Text() : s.substr(index - 1, count);
 }
 
 // s loses count characters from position index on, or as many as there are.
-void Delete(Text& s, std::size_t index, std::size_t count) {
+void Delete(Text& s, std::size_t index, std::size_t count)
+{
     if (index <= s.size())
         s.erase(index - 1, count);
 }
 
-Text Trimmed(const Text& s) {
+Text Trimmed(const Text& s)
+{
     std::size_t first = 1;
     std::size_t last = s.size();
     while (first <= last && static_cast<unsigned char>(s[first - 1]) <= 32)
@@ -57,7 +63,8 @@ Text Trimmed(const Text& s) {
 }
 
 // The cut of W at S.
-Text Cut(Text& w, const Text& s) {
+Text Cut(Text& w, const Text& s)
+{
     const std::size_t p = Pos(s, w);
     const Text piece = p <= 1 ? Text() : Trimmed(Copy(w, 1, p - 1));
     Delete(w, 1, p + s.size() - 1);
@@ -69,11 +76,13 @@ struct Four {
     bool operator==(const Four&) const = default;
 };
 
-Four Of(const MessageFields& f) {
+Four Of(const MessageFields& f)
+{
     return {Std(f.nick), Std(f.userHost), Std(f.argument), Std(f.text)};
 }
 
-Four QuitModel(Text w) {
+Four QuitModel(Text w)
+{
     Four out;
     out.out1 = Cut(w, "!");
     out.out2 = Cut(w, " QUIT");
@@ -83,7 +92,8 @@ Four QuitModel(Text w) {
     return out;
 }
 
-Four PartModel(Text w) {
+Four PartModel(Text w)
+{
     Four out;
     out.out1 = Cut(w, "!");
     out.out2 = Cut(w, " PART");
@@ -94,7 +104,8 @@ Four PartModel(Text w) {
     return out;
 }
 
-Four NickModel(Text w) {
+Four NickModel(Text w)
+{
     Four out;
     out.out1 = Cut(w, "!");
     out.out2 = Cut(w, " NICK");
@@ -105,7 +116,8 @@ Four NickModel(Text w) {
     return out;
 }
 
-Four PrivmsgModel(Text w) {
+Four PrivmsgModel(Text w)
+{
     Four out;
     out.out1 = Cut(w, "!");
     out.out2 = Cut(w, " PRIVMSG");
@@ -114,7 +126,8 @@ Four PrivmsgModel(Text w) {
     return out;
 }
 
-Four JoinModel(Text w) {
+Four JoinModel(Text w)
+{
     Four out;
     out.out1 = Cut(w, "!");
     out.out2 = Cut(w, " JOIN");
@@ -124,7 +137,8 @@ Four JoinModel(Text w) {
     return out;
 }
 
-Four NombresModel(Text w, const Text& callersHead) {
+Four NombresModel(Text w, const Text& callersHead)
+{
     Four out;
     out.out2 = callersHead;
     out.out1 = Cut(w, " ");
@@ -137,7 +151,8 @@ Four NombresModel(Text w, const Text& callersHead) {
     return out;
 }
 
-void SepararNicksModel(const Text& names, std::vector<Text>& list) {
+void SepararNicksModel(const Text& names, std::vector<Text>& list)
+{
     Text s = Trimmed(names);
     for (std::size_t p = Pos(" ", s); p > 0; p = Pos(" ", s)) {
         list.push_back(Copy(s, 1, p - 1));
@@ -153,7 +168,8 @@ void SepararNicksModel(const Text& names, std::vector<Text>& list) {
     }
 }
 
-void CheckSepararNicks(const QByteArray& names, const std::vector<Text>& before) {
+void CheckSepararNicks(const QByteArray& names, const std::vector<Text>& before)
+{
     QList<QByteArray> list;
     for (const Text& entry : before)
         list.append(QByteArray::fromStdString(entry));
@@ -166,7 +182,8 @@ void CheckSepararNicks(const QByteArray& names, const std::vector<Text>& before)
         Check(Std(list[static_cast<qsizetype>(i)]) == expected[i], "SepararNicks entry");
 }
 
-void CheckExtractors(const QByteArray& line) {
+void CheckExtractors(const QByteArray& line)
+{
     const Text text = Std(line);
     Check(Of(ExtraerQuit(line)) == QuitModel(text), "ExtraerQuit");
     Check(Of(ExtraerPart(line)) == PartModel(text), "ExtraerPart");
@@ -195,7 +212,8 @@ public:
 
     // Few letters, in both cases and with look-alikes that must not fold ("[" and "{",
     // Latin-1 a-acute in both cases), so that case-blind matches and near misses are common.
-    QByteArray Nick() {
+    QByteArray Nick()
+    {
         static constexpr char kLetters[] = {'a', 'A', 'b', 'B', '[', '{', '\xe1', '\xc1'};
         QByteArray nick;
         for (unsigned length = Next() % 4; length > 0; --length)
@@ -203,7 +221,8 @@ public:
         return nick;
     }
 
-    qsizetype Position(qsizetype count) {
+    qsizetype Position(qsizetype count)
+    {
         return static_cast<qsizetype>(Next() << 8 | Next()) % count;
     }
 
@@ -213,7 +232,8 @@ private:
     std::size_t at_ = 0;
 };
 
-QByteArray Folded(QByteArray nick) {
+QByteArray Folded(QByteArray nick)
+{
     for (char& c : nick)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -221,7 +241,8 @@ QByteArray Folded(QByteArray nick) {
 }
 
 // The answer of a scan of the entries: the first one equal to nick, a-z folded.
-qsizetype ScanFind(const QList<QByteArray>& entries, const QByteArray& nick) {
+qsizetype ScanFind(const QList<QByteArray>& entries, const QByteArray& nick)
+{
     const QByteArray wanted = Folded(nick);
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (Folded(entries[i]) == wanted)
@@ -229,7 +250,8 @@ qsizetype ScanFind(const QList<QByteArray>& entries, const QByteArray& nick) {
     return -1;
 }
 
-void CheckNickList(Bytes input) {
+void CheckNickList(Bytes input)
+{
     NickList list;
     QList<QByteArray> model;
 
@@ -307,7 +329,8 @@ void CheckNickList(Bytes input) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size == 0)
         return 0;
     // The first byte chooses what the rest is: a received line, or nick-list operations.

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     // The first two bytes choose where the rest is split into three chunks.
-    const QByteArray text(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    const QByteArray text(reinterpret_cast<const char*>(data + 2),
+                          static_cast<qsizetype>(size - 2));
     qsizetype a = data[0] % (text.size() + 1);
     qsizetype b = data[1] % (text.size() + 1);
     if (a > b)

@@ -23,7 +23,8 @@ namespace {
 constexpr size_t kHeader = 8;
 constexpr size_t kMaxInput = 128 * 1024;
 
-void Check(bool ok, const char* property) {
+void Check(bool ok, const char* property)
+{
     if (!ok) {
         std::fprintf(stderr, "check failed: %s\n", property);
         std::abort();
@@ -35,7 +36,8 @@ void Check(bool ok, const char* property) {
 // separator, and a CR that ends the text, wait for the next chunk unless more than 64 KiB wait.
 class ModelCutter {
 public:
-    QList<QByteArray> Feed(const QByteArray& chunk) {
+    QList<QByteArray> Feed(const QByteArray& chunk)
+    {
         const std::string whole = pending_ + chunk.toStdString();
         pending_.clear();
         std::string_view remaining = whole;
@@ -73,7 +75,8 @@ private:
 // A small deterministic generator for the chunk boundaries.
 struct Random {
     uint32_t state;
-    uint32_t Next() {
+    uint32_t Next()
+    {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
@@ -83,7 +86,8 @@ struct Random {
 
 // Where the received bytes are cut into chunks: chosen by one byte of mode and count and
 // three bytes of seed.
-std::vector<size_t> ChunkEnds(const QByteArray& text, uint8_t shape, Random random) {
+std::vector<size_t> ChunkEnds(const QByteArray& text, uint8_t shape, Random random)
+{
     const size_t size = static_cast<size_t>(text.size());
     const unsigned cuts = shape & 0x3f;
     std::vector<size_t> ends;
@@ -125,9 +129,12 @@ const QByteArray kNicks[] = {"ana", "Bob", "pepe", "Carla", "x", "[z]", "ANAS", 
 class Action {
 public:
     Action(FakeWindows& windows, uint8_t code)
-        : windows_(windows), kind_(code & 3), param_((code >> 2) & 7), budget_((code >> 5) + 1) {}
+        : windows_(windows), kind_(code & 3), param_((code >> 2) & 7), budget_((code >> 5) + 1)
+    {
+    }
 
-    void operator()() {
+    void operator()()
+    {
         if (kind_ == 0 || budget_ == 0)
             return;
         --budget_;
@@ -149,7 +156,8 @@ private:
 
 // The starting windows, oldest first, each chosen by one bit; channels get the nicks chosen
 // by the bits of the second byte.
-void OpenWindows(FakeWindows& windows, uint8_t which, uint8_t nicks) {
+void OpenWindows(FakeWindows& windows, uint8_t which, uint8_t nicks)
+{
     struct Start {
         WindowKind kind;
         const char* caption;
@@ -170,7 +178,8 @@ void OpenWindows(FakeWindows& windows, uint8_t which, uint8_t nicks) {
     }
 }
 
-QByteArray Folded(const QByteArray& nick) {
+QByteArray Folded(const QByteArray& nick)
+{
     QByteArray folded = nick;
     for (char& c : folded)
         if (c >= 'A' && c <= 'Z')
@@ -180,7 +189,8 @@ QByteArray Folded(const QByteArray& nick) {
 
 // Every lookup answers the first entry equal to it with a-z folded; without a NICK so far, no
 // two entries are equal that way.
-void CheckNickLists(FakeWindows& windows, bool nickSeen) {
+void CheckNickLists(FakeWindows& windows, bool nickSeen)
+{
     for (int i = 0; i < windows.Count(); ++i) {
         FakeWindow* window = windows.At(i);
         NickList* list = window->Nicks();
@@ -205,7 +215,8 @@ void CheckNickLists(FakeWindows& windows, bool nickSeen) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < kHeader || size > kHeader + kMaxInput)
         return 0;
     const QByteArray received(reinterpret_cast<const char*>(data + kHeader),

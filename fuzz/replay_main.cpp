@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& path) {
+std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& path)
+{
     if (!std::filesystem::is_directory(path))
         return {path};
     std::vector<std::filesystem::path> inputs;
@@ -26,7 +27,8 @@ std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& input : InputsOf(argv[i])) {

@@ -18,7 +18,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
 }
 
-QString ApplicationTitle() { return QStringLiteral("Parlotex"); }
+QString ApplicationTitle()
+{
+    return QStringLiteral("Parlotex");
+}
 
 void ReportFailure(const std::exception& failure)
 {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-void FadeCycle::SetLineCount(int count) {
+void FadeCycle::SetLineCount(int count)
+{
     lineCount_ = std::max(0, count);
     current_ = kNoLine;
     incoming_ = kNoLine;
@@ -13,7 +14,8 @@ void FadeCycle::SetLineCount(int count) {
     roundsShown_ = 0;
 }
 
-void FadeCycle::SetActive(bool active) {
+void FadeCycle::SetActive(bool active)
+{
     if (active == active_)
         return;
     active_ = active;
@@ -25,20 +27,25 @@ void FadeCycle::SetActive(bool active) {
     }
 }
 
-void FadeCycle::SetFadeStep(int points) {
+void FadeCycle::SetFadeStep(int points)
+{
     fadeStep_ = std::clamp(points, 1, 100);
 }
-void FadeCycle::SetFadeDelay(int ms) {
+void FadeCycle::SetFadeDelay(int ms)
+{
     fadeDelay_ = std::max(1, ms);
 }
-void FadeCycle::SetLineDelay(int ms) {
+void FadeCycle::SetLineDelay(int ms)
+{
     lineDelay_ = std::max(1, ms);
 }
-void FadeCycle::SetRepeatCount(int rounds) {
+void FadeCycle::SetRepeatCount(int rounds)
+{
     repeatCount_ = std::max(0, rounds);
 }
 
-void FadeCycle::Advance(std::int64_t ms) {
+void FadeCycle::Advance(std::int64_t ms)
+{
     while (active_ && lineCount_ > 0 && ms >= untilStep_) {
         ms -= untilStep_;
         Step();
@@ -47,11 +54,13 @@ void FadeCycle::Advance(std::int64_t ms) {
         untilStep_ -= ms;
 }
 
-int FadeCycle::MsToNextStep() const {
+int FadeCycle::MsToNextStep() const
+{
     return active_ && lineCount_ > 0 ? static_cast<int>(untilStep_) : -1;
 }
 
-void FadeCycle::Step() {
+void FadeCycle::Step()
+{
     if (!fading_) {
         fading_ = true;
         incoming_ = (current_ + 1) % lineCount_;
@@ -67,7 +76,8 @@ void FadeCycle::Step() {
         active_ = false;
 }
 
-void FadeCycle::FinishFade() {
+void FadeCycle::FinishFade()
+{
     current_ = incoming_;
     incoming_ = kNoLine;
     fading_ = false;

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
-std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
+std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c)
+{
     if (c == 0)
         return -1;
     const std::int64_t product = std::int64_t{a} * b;

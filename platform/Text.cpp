@@ -7,14 +7,16 @@
 
 namespace {
 
-bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsControlOrBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; undefined codes map to themselves.
 constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString DecodeCp1252(QByteArrayView bytes)
@@ -47,7 +49,10 @@ bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b)
                       [](char x, char y) { return FoldedLetter(x) == FoldedLetter(y); });
 }
 
-QByteArray Trim(QByteArrayView text) { return TrimmedView(text).toByteArray(); }
+QByteArray Trim(QByteArrayView text)
+{
+    return TrimmedView(text).toByteArray();
+}
 
 QString DecodeForDisplay(QByteArrayView bytes)
 {

@@ -11,7 +11,10 @@ QByteArray Trim(QByteArrayView text);
 QByteArrayView TrimmedView(QByteArrayView text);
 
 // The letter with a-z upper-cased; every other byte as it is.
-inline char FoldedLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char FoldedLetter(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // Whether two byte strings are equal once only the letters a-z and A-Z are folded.
 bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b);
 

@@ -7,7 +7,8 @@
 namespace {
 
 QImage WithText(const QImage& background, const QFont& font, const QColor& colour,
-                const QString& text) {
+                const QString& text)
+{
     QImage image = background;
     if (text.isEmpty())
         return image;
@@ -22,7 +23,8 @@ QImage WithText(const QImage& background, const QFont& font, const QColor& colou
 } // namespace
 
 void PaintCrossFade(QPainter& painter, const QImage& background, const QFont& font,
-                    const QColor& colour, const QString& from, const QString& to, int blend) {
+                    const QColor& colour, const QString& from, const QString& to, int blend)
+{
     painter.drawImage(0, 0, WithText(background, font, colour, from));
     if (blend <= 0)
         return;
@@ -31,7 +33,8 @@ void PaintCrossFade(QPainter& painter, const QImage& background, const QFont& fo
     painter.setOpacity(1.0);
 }
 
-TTextFader::TTextFader(QWidget* parent) : QWidget(parent) {
+TTextFader::TTextFader(QWidget* parent) : QWidget(parent)
+{
     // Every pixel is painted from the fader's own image, background included.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(width(), 16);
@@ -40,14 +43,16 @@ TTextFader::TTextFader(QWidget* parent) : QWidget(parent) {
     connect(&timer_, &QTimer::timeout, this, &TTextFader::Tick);
 }
 
-void TTextFader::SetLines(const QStringList& lines) {
+void TTextFader::SetLines(const QStringList& lines)
+{
     lines_ = lines;
     cycle_.SetLineCount(static_cast<int>(lines.size()));
     Schedule();
     update();
 }
 
-void TTextFader::SetActive(bool active) {
+void TTextFader::SetActive(bool active)
+{
     if (active == cycle_.Active())
         return;
     cycle_.SetActive(active);
@@ -56,29 +61,35 @@ void TTextFader::SetActive(bool active) {
     update();
 }
 
-void TTextFader::SetTransparent(bool transparent) {
+void TTextFader::SetTransparent(bool transparent)
+{
     transparent_ = transparent;
     update();
 }
 
-QString TTextFader::ShownLine() const {
+QString TTextFader::ShownLine() const
+{
     return Line(cycle_.Current());
 }
-QString TTextFader::IncomingLine() const {
+QString TTextFader::IncomingLine() const
+{
     return Line(cycle_.Incoming());
 }
 
-QString TTextFader::Line(int index) const {
+QString TTextFader::Line(int index) const
+{
     return index >= 0 && index < lines_.size() ? lines_[index] : QString();
 }
 
-void TTextFader::Tick() {
+void TTextFader::Tick()
+{
     cycle_.Advance(clock_.restart());
     Schedule();
     update();
 }
 
-void TTextFader::Schedule() {
+void TTextFader::Schedule()
+{
     const int ms = cycle_.MsToNextStep();
     if (ms < 0)
         timer_.stop();
@@ -86,7 +97,8 @@ void TTextFader::Schedule() {
         timer_.start(ms);
 }
 
-QImage TTextFader::Background() const {
+QImage TTextFader::Background() const
+{
     const qreal ratio = devicePixelRatioF();
     QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -102,7 +114,8 @@ QImage TTextFader::Background() const {
     return image;
 }
 
-void TTextFader::paintEvent(QPaintEvent*) {
+void TTextFader::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     PaintCrossFade(painter, Background(), font(), palette().color(QPalette::WindowText),
                    ShownLine(), IncomingLine(), cycle_.Blend());

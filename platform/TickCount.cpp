@@ -3,12 +3,14 @@
 
 #include <chrono>
 
-std::uint32_t GetTickCount() {
+std::uint32_t GetTickCount()
+{
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-bool TicksPassed(std::uint32_t start, std::uint32_t now, std::int32_t ms) {
+bool TicksPassed(std::uint32_t start, std::uint32_t now, std::int32_t ms)
+{
     return ms <= 0 || static_cast<std::uint32_t>(now - start) >= static_cast<std::uint32_t>(ms);
 }

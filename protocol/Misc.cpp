@@ -8,7 +8,8 @@ namespace {
 // Cuts work at the first occurrence of separator: returns what stands before it, trimmed,
 // and drops it and the separator from work. When the separator is missing, the piece is
 // empty and work still loses as many characters as the separator has, less one.
-QByteArray Cut(QByteArrayView& work, QByteArrayView separator) {
+QByteArray Cut(QByteArrayView& work, QByteArrayView separator)
+{
     const qsizetype at = work.indexOf(separator);
     const QByteArray piece = at > 0 ? Trim(work.first(at)) : QByteArray();
     const qsizetype dropped = at >= 0 ? at + separator.size() : separator.size() - 1;
@@ -17,7 +18,8 @@ QByteArray Cut(QByteArrayView& work, QByteArrayView separator) {
 }
 
 // The common start of the prefixed messages: the nick, then the user and host up to keyword.
-MessageFields CutPrefix(QByteArrayView& work, QByteArrayView keyword) {
+MessageFields CutPrefix(QByteArrayView& work, QByteArrayView keyword)
+{
     MessageFields fields;
     fields.nick = Cut(work, "!");
     fields.userHost = Cut(work, keyword);
@@ -26,7 +28,8 @@ MessageFields CutPrefix(QByteArrayView& work, QByteArrayView keyword) {
 
 } // namespace
 
-MessageFields ExtraerQuit(QByteArrayView line) {
+MessageFields ExtraerQuit(QByteArrayView line)
+{
     QByteArrayView work = line;
     MessageFields fields = CutPrefix(work, " QUIT");
     fields.argument = "QUIT";
@@ -36,7 +39,8 @@ MessageFields ExtraerQuit(QByteArrayView line) {
     return fields;
 }
 
-MessageFields ExtraerPart(QByteArrayView line) {
+MessageFields ExtraerPart(QByteArrayView line)
+{
     QByteArrayView work = line;
     MessageFields fields = CutPrefix(work, " PART");
     const qsizetype colon = work.indexOf(':');
@@ -45,7 +49,8 @@ MessageFields ExtraerPart(QByteArrayView line) {
     return fields;
 }
 
-MessageFields ExtraerNick(QByteArrayView line) {
+MessageFields ExtraerNick(QByteArrayView line)
+{
     QByteArrayView work = line;
     MessageFields fields = CutPrefix(work, " NICK");
     QByteArrayView newNick = TrimmedView(work);
@@ -56,7 +61,8 @@ MessageFields ExtraerNick(QByteArrayView line) {
     return fields;
 }
 
-MessageFields ExtraerPrivmsg(QByteArrayView line) {
+MessageFields ExtraerPrivmsg(QByteArrayView line)
+{
     QByteArrayView work = line;
     MessageFields fields = CutPrefix(work, " PRIVMSG");
     fields.argument = Cut(work, ":");
@@ -64,14 +70,16 @@ MessageFields ExtraerPrivmsg(QByteArrayView line) {
     return fields;
 }
 
-MessageFields ExtraerJoin(QByteArrayView line) {
+MessageFields ExtraerJoin(QByteArrayView line)
+{
     QByteArrayView work = line;
     MessageFields fields = CutPrefix(work, " JOIN");
     fields.argument = Trim(work.sliced(work.indexOf(':') + 1));
     return fields;
 }
 
-void ExtraerNombres(QByteArrayView line, NamesReplyFields& fields) {
+void ExtraerNombres(QByteArrayView line, NamesReplyFields& fields)
+{
     QByteArrayView work = line;
     fields.server = Cut(work, " ");
     if (work.contains(" = "))
@@ -82,7 +90,8 @@ void ExtraerNombres(QByteArrayView line, NamesReplyFields& fields) {
     fields.names = work.toByteArray();
 }
 
-void SepararNicks(QByteArrayView names, QList<QByteArray>& list) {
+void SepararNicks(QByteArrayView names, QList<QByteArray>& list)
+{
     QByteArrayView rest = TrimmedView(names);
     for (qsizetype blank = rest.indexOf(' '); blank >= 0; blank = rest.indexOf(' ')) {
         list.append(rest.first(blank).toByteArray());

@@ -9,17 +9,20 @@
 #include <algorithm>
 #include <bit>
 
-bool operator==(const CaseBlindNick& a, const CaseBlindNick& b) {
+bool operator==(const CaseBlindNick& a, const CaseBlindNick& b)
+{
     return EqualIgnoringCase(a.nick, b.nick);
 }
 
-size_t qHash(const CaseBlindNick& key, size_t seed) {
+size_t qHash(const CaseBlindNick& key, size_t seed)
+{
     QVarLengthArray<char, 64> folded(key.nick.size());
     std::transform(key.nick.begin(), key.nick.end(), folded.begin(), FoldedLetter);
     return qHash(QByteArrayView(folded.data(), folded.size()), seed);
 }
 
-void NickList::LiveSlots::Rebuild(const std::vector<Slot>& entries, qsizetype capacity) {
+void NickList::LiveSlots::Rebuild(const std::vector<Slot>& entries, qsizetype capacity)
+{
     tree_.assign(capacity + 1, 0);
     for (qsizetype i = 1; i <= capacity; ++i) {
         if (i <= static_cast<qsizetype>(entries.size()) && entries[i - 1].live)
@@ -30,19 +33,22 @@ void NickList::LiveSlots::Rebuild(const std::vector<Slot>& entries, qsizetype ca
     }
 }
 
-void NickList::LiveSlots::Add(qsizetype slot, int delta) {
+void NickList::LiveSlots::Add(qsizetype slot, int delta)
+{
     for (qsizetype i = slot + 1; i <= Capacity(); i += i & -i)
         tree_[i] += delta;
 }
 
-qsizetype NickList::LiveSlots::CountBefore(qsizetype slot) const {
+qsizetype NickList::LiveSlots::CountBefore(qsizetype slot) const
+{
     qsizetype sum = 0;
     for (qsizetype i = slot; i > 0; i -= i & -i)
         sum += tree_[i];
     return sum;
 }
 
-qsizetype NickList::LiveSlots::SlotOf(qsizetype position) const {
+qsizetype NickList::LiveSlots::SlotOf(qsizetype position) const
+{
     // Walks down from the highest power of two, keeping the sum below position + 1.
     qsizetype slot = 0;
     qsizetype wanted = position + 1;
@@ -57,29 +63,34 @@ qsizetype NickList::LiveSlots::SlotOf(qsizetype position) const {
 
 NickList::NickList(QObject* parent) : QAbstractListModel(parent) {}
 
-qsizetype NickList::CheckedSlot(qsizetype position) const {
+qsizetype NickList::CheckedSlot(qsizetype position) const
+{
     if (position < 0 || position >= count_)
         throw Failure::ListIndexOutOfBounds(static_cast<int>(position));
     return liveSlots_.SlotOf(position);
 }
 
-QByteArray NickList::At(qsizetype position) const {
+QByteArray NickList::At(qsizetype position) const
+{
     return slots_[CheckedSlot(position)].nick;
 }
 
-qsizetype NickList::Find(QByteArrayView nick) const {
+qsizetype NickList::Find(QByteArrayView nick) const
+{
     const auto found = index_.constFind({QByteArray::fromRawData(nick.data(), nick.size())});
     return found == index_.cend() ? -1 : liveSlots_.CountBefore(*found);
 }
 
-void NickList::Append(const QByteArray& nick) {
+void NickList::Append(const QByteArray& nick)
+{
     Reserve(1);
     beginInsertRows(QModelIndex(), count_, count_);
     Place(nick);
     endInsertRows();
 }
 
-void NickList::AppendMany(const QList<QByteArray>& nicks) {
+void NickList::AppendMany(const QList<QByteArray>& nicks)
+{
     if (nicks.isEmpty())
         return;
     Reserve(nicks.size());
@@ -89,7 +100,8 @@ void NickList::AppendMany(const QList<QByteArray>& nicks) {
     endInsertRows();
 }
 
-void NickList::AppendAbsent(const QList<QByteArray>& nicks) {
+void NickList::AppendAbsent(const QList<QByteArray>& nicks)
+{
     Reserve(nicks.size());
     index_.reserve(index_.size() + nicks.size());
     // First the index: a nick it did not hold takes the slot it is about to fill. Views hear
@@ -114,7 +126,8 @@ void NickList::AppendAbsent(const QList<QByteArray>& nicks) {
     endInsertRows();
 }
 
-void NickList::RemoveAt(qsizetype position) {
+void NickList::RemoveAt(qsizetype position)
+{
     const qsizetype slot = CheckedSlot(position);
     beginRemoveRows(QModelIndex(), position, position);
     Unindex(slot);
@@ -124,7 +137,8 @@ void NickList::RemoveAt(qsizetype position) {
     endRemoveRows();
 }
 
-void NickList::ReplaceAt(qsizetype position, const QByteArray& nick) {
+void NickList::ReplaceAt(qsizetype position, const QByteArray& nick)
+{
     const qsizetype slot = CheckedSlot(position);
     Unindex(slot);
     slots_[slot].nick = nick;
@@ -133,7 +147,8 @@ void NickList::ReplaceAt(qsizetype position, const QByteArray& nick) {
     emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
-void NickList::Clear() {
+void NickList::Clear()
+{
     if (count_ == 0)
         return;
     beginRemoveRows(QModelIndex(), 0, count_ - 1);
@@ -144,11 +159,13 @@ void NickList::Clear() {
     endRemoveRows();
 }
 
-int NickList::rowCount(const QModelIndex& parent) const {
+int NickList::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : static_cast<int>(count_);
 }
 
-QVariant NickList::data(const QModelIndex& index, int role) const {
+QVariant NickList::data(const QModelIndex& index, int role) const
+{
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     return DecodeForDisplay(At(index.row()));
@@ -156,7 +173,8 @@ QVariant NickList::data(const QModelIndex& index, int role) const {
 
 // Makes room for more slots. When the slots run out they are reallocated at twice the live
 // count, without the removed ones, so the cost is spread over the appends that follow.
-void NickList::Reserve(qsizetype more) {
+void NickList::Reserve(qsizetype more)
+{
     const qsizetype used = static_cast<qsizetype>(slots_.size());
     if (used + more <= liveSlots_.Capacity())
         return;
@@ -181,7 +199,8 @@ void NickList::Reserve(qsizetype more) {
 }
 
 // Puts nick in the next slot; Reserve has made room for it.
-void NickList::Place(const QByteArray& nick) {
+void NickList::Place(const QByteArray& nick)
+{
     const qsizetype slot = static_cast<qsizetype>(slots_.size());
     slots_.push_back(Slot{nick});
     liveSlots_.Add(slot, 1);
@@ -190,7 +209,8 @@ void NickList::Place(const QByteArray& nick) {
 }
 
 // Links a live slot into the chain of its nick, which stays in slot order.
-void NickList::Index(qsizetype slot) {
+void NickList::Index(qsizetype slot)
+{
     const CaseBlindNick key{slots_[slot].nick};
     const auto found = index_.find(key);
     if (found == index_.end()) {
@@ -211,7 +231,8 @@ void NickList::Index(qsizetype slot) {
     slots_[before].next = slot;
 }
 
-void NickList::Unindex(qsizetype slot) {
+void NickList::Unindex(qsizetype slot)
+{
     const auto found = index_.find(CaseBlindNick{slots_[slot].nick});
     if (*found == slot) {
         if (slots_[slot].next < 0)

@@ -87,8 +87,8 @@ void Reactions::Registrar()
 
     auto nickLine = [this] { return "NICK " + windows_.ReadSetting(Setting::Nick); };
     auto userLine = [this] {
-        return "USER " + windows_.ReadSetting(Setting::User) + " \"\" \"\" :" +
-               windows_.ReadSetting(Setting::FullName);
+        return "USER " + windows_.ReadSetting(Setting::User) +
+               " \"\" \"\" :" + windows_.ReadSetting(Setting::FullName);
     };
     windows_.SendLine(nickLine() + "\r\n");
     windows_.SendLine(userLine() + "\r\n");

@@ -64,7 +64,8 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     ListBox1->setFixedSize(313, 169);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setAccessibleName(QStringLiteral("Lista de Canales"));
-    SpeedButton1 = PictureButton(QStringLiteral("&Añadir"), QStyle::SP_FileDialogNewFolder, GroupBox2);
+    SpeedButton1 =
+        PictureButton(QStringLiteral("&Añadir"), QStyle::SP_FileDialogNewFolder, GroupBox2);
     SpeedButton2 = PictureButton(QStringLiteral("&Eliminar"), QStyle::SP_TrashIcon, GroupBox2);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(SpeedButton1);
@@ -86,7 +87,8 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     setTabOrder(ListBox1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, Command(this, &TForm5::ListBox1Click));
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+            Command(this, &TForm5::ListBox1Click));
     connect(SpeedButton1, &QToolButton::clicked, this, Command(this, &TForm5::SpeedButton1Click));
     connect(SpeedButton2, &QToolButton::clicked, this, Command(this, &TForm5::SpeedButton2Click));
     connect(BitBtn1, &QPushButton::clicked, this, Command(this, &TForm5::BitBtn1Click));
@@ -99,7 +101,10 @@ void TForm5::Reset()
     Edit1->setText(kDefaultChannel);
 }
 
-QString TForm5::ListPath() const { return QDir(filesDirectory_).filePath(QStringLiteral("Canales.cfg")); }
+QString TForm5::ListPath() const
+{
+    return QDir(filesDirectory_).filePath(QStringLiteral("Canales.cfg"));
+}
 
 QStringList TForm5::Entries() const
 {
@@ -129,7 +134,10 @@ void TForm5::done(int result)
     QDialog::done(result);
 }
 
-void TForm5::FormClose() { WriteLines(ListPath(), ListLines(Entries())); }
+void TForm5::FormClose()
+{
+    WriteLines(ListPath(), ListLines(Entries()));
+}
 
 void TForm5::keyPressEvent(QKeyEvent* event)
 {

@@ -24,11 +24,11 @@ public:
     void done(int result) override;
 
     QGroupBox* GroupBox1;
-    QLineEdit* Edit1; // the channel to enter
+    QLineEdit* Edit1;     // the channel to enter
     QPushButton* BitBtn1; // "Entrar"
     QPushButton* BitBtn2; // "Cancelar"
     QGroupBox* GroupBox2;
-    QListWidget* ListBox1; // the favourite channels, sorted without regard to letter case
+    QListWidget* ListBox1;     // the favourite channels, sorted without regard to letter case
     QToolButton* SpeedButton1; // "Añadir"
     QToolButton* SpeedButton2; // "Eliminar"
 

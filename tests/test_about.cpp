@@ -27,23 +27,27 @@ constexpr QRgb kUntouched = 0xFF123456;
 
 // The control's picture over an image first filled with kUntouched, so rows that no band
 // covers keep that colour.
-QImage Render(QWidget& widget) {
+QImage Render(QWidget& widget)
+{
     QImage image(widget.size(), QImage::Format_RGB32);
     image.fill(kUntouched);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
-QRgb Pixel(int r, int g, int b) {
+QRgb Pixel(int r, int g, int b)
+{
     return qRgb(r, g, b);
 }
 
 // The cycle's state as one comparable string: shown line, incoming line, blend.
-QString State(const FadeCycle& cycle) {
+QString State(const FadeCycle& cycle)
+{
     return QStringLiteral("%1 %2 %3").arg(cycle.Current()).arg(cycle.Incoming()).arg(cycle.Blend());
 }
 
-FadeCycle ActiveCycle(int lines) {
+FadeCycle ActiveCycle(int lines)
+{
     FadeCycle cycle;
     cycle.SetLineCount(lines);
     cycle.SetActive(true);
@@ -51,11 +55,13 @@ FadeCycle ActiveCycle(int lines) {
 }
 
 // What the window shows on the (offscreen) screen right now, without painting it again.
-QImage OnScreen(QWidget& widget) {
+QImage OnScreen(QWidget& widget)
+{
     return widget.screen()->grabWindow(widget.winId()).toImage();
 }
 
-bool HasPixel(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
+bool HasPixel(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test)
+{
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (test(image.pixelColor(x, y)))
@@ -100,11 +106,13 @@ private slots:
     void aboutBoxShownTwiceFromMenuWhileServerSends();
 };
 
-void TestAbout::cleanup() {
+void TestAbout::cleanup()
+{
     CancelPendingAnswers();
 }
 
-void TestAbout::mulDiv_data() {
+void TestAbout::mulDiv_data()
+{
     QTest::addColumn<int>("a");
     QTest::addColumn<int>("b");
     QTest::addColumn<int>("c");
@@ -119,7 +127,8 @@ void TestAbout::mulDiv_data() {
     QTest::newRow("result beyond 32 bits") << 2000000000 << 4 << 2 << -1;
 }
 
-void TestAbout::mulDiv() {
+void TestAbout::mulDiv()
+{
     QFETCH(int, a);
     QFETCH(int, b);
     QFETCH(int, c);
@@ -127,7 +136,8 @@ void TestAbout::mulDiv() {
     QCOMPARE(MulDiv(a, b, c), expected);
 }
 
-void TestAbout::ticksPassed_data() {
+void TestAbout::ticksPassed_data()
+{
     QTest::addColumn<uint>("start");
     QTest::addColumn<uint>("now");
     QTest::addColumn<int>("ms");
@@ -140,7 +150,8 @@ void TestAbout::ticksPassed_data() {
     QTest::newRow("negative wait") << 1000u << 1000u << -3 << true;
 }
 
-void TestAbout::ticksPassed() {
+void TestAbout::ticksPassed()
+{
     QFETCH(uint, start);
     QFETCH(uint, now);
     QFETCH(int, ms);
@@ -148,7 +159,8 @@ void TestAbout::ticksPassed() {
     QCOMPARE(TicksPassed(start, now, ms), passed);
 }
 
-void TestAbout::gradientRows_data() {
+void TestAbout::gradientRows_data()
+{
     QTest::addColumn<QColor>("desde");
     QTest::addColumn<QColor>("hasta");
     QTest::addColumn<bool>("ciclico");
@@ -187,7 +199,8 @@ void TestAbout::gradientRows_data() {
 }
 
 // Every pixel of the named row (or column) has the expected colour.
-void TestAbout::gradientRows() {
+void TestAbout::gradientRows()
+{
     QFETCH(QColor, desde);
     QFETCH(QColor, hasta);
     QFETCH(bool, ciclico);
@@ -210,7 +223,8 @@ void TestAbout::gradientRows() {
     }
 }
 
-void TestAbout::propertiesAfterConstruction() {
+void TestAbout::propertiesAfterConstruction()
+{
     TGradiente gradient;
     QCOMPARE(gradient.size(), QSize(100, 50));
     QCOMPARE(gradient.ColorOver(), QColor(Qt::white));
@@ -227,7 +241,8 @@ void TestAbout::propertiesAfterConstruction() {
     QCOMPARE(gradient.TiempoApagado(), 1);
 }
 
-void TestAbout::captionFadeSteps_data() {
+void TestAbout::captionFadeSteps_data()
+{
     QTest::addColumn<QColor>("desde");
     QTest::addColumn<QColor>("hasta");
     QTest::addColumn<int>("tiempo");
@@ -247,7 +262,8 @@ void TestAbout::captionFadeSteps_data() {
 }
 
 // Step counts, waits and colours, and the last step is the end colour exactly.
-void TestAbout::captionFadeSteps() {
+void TestAbout::captionFadeSteps()
+{
     QFETCH(QColor, desde);
     QFETCH(QColor, hasta);
     QFETCH(int, tiempo);
@@ -266,7 +282,8 @@ void TestAbout::captionFadeSteps() {
 }
 
 // Each step is due a whole wait after the previous one was drawn, also across a wrap-around.
-void TestAbout::captionFadeWaitsOnTheTickCounter() {
+void TestAbout::captionFadeWaitsOnTheTickCounter()
+{
     const std::uint32_t start = 0xFFFFFFFC;
     CaptionFade fade({0, 0, 0}, {0, 3, 0}, 9, start); // 3 steps of 3 ms
     QCOMPARE(fade.MsToNextStep(start), 3);
@@ -285,7 +302,8 @@ void TestAbout::captionFadeWaitsOnTheTickCounter() {
     QVERIFY(fade.Finished());
 }
 
-void TestAbout::mouseNotificationRepaints_data() {
+void TestAbout::mouseNotificationRepaints_data()
+{
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QColor>("over");
     QTest::addColumn<int>("paints");
@@ -295,14 +313,16 @@ void TestAbout::mouseNotificationRepaints_data() {
 }
 
 // Enter and leave repaint synchronously only when the caption can fade.
-void TestAbout::mouseNotificationRepaints() {
+void TestAbout::mouseNotificationRepaints()
+{
     QFETCH(QString, caption);
     QFETCH(QColor, over);
     QFETCH(int, paints);
 
     struct PaintCounter : QObject {
         int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
             count += event->type() == QEvent::Paint;
             return false;
         }
@@ -325,7 +345,8 @@ void TestAbout::mouseNotificationRepaints() {
 
 // What is on screen passes through intermediate colours before it ends on the hover colour,
 // and back again on leaving.
-void TestAbout::captionFadeSeenStepByStep() {
+void TestAbout::captionFadeSeenStepByStep()
+{
     TGradiente gradient;
     gradient.resize(200, 60);
     gradient.SetColorDesde(Qt::blue);
@@ -378,7 +399,8 @@ void TestAbout::captionFadeSeenStepByStep() {
     QVERIFY(std::count_if(seen.begin(), seen.end(), [](int v) { return v > 0 && v < 255; }) >= 3);
 }
 
-void TestAbout::cycleAtTime_data() {
+void TestAbout::cycleAtTime_data()
+{
     // Three lines. Each fade takes 25 steps of 30 ms (4 points each); a line then stays
     // 2000 ms. From the start: first step at 5, line 0 fully in at 725, next fade at 2725.
     QTest::addColumn<int>("ms");
@@ -398,7 +420,8 @@ void TestAbout::cycleAtTime_data() {
 }
 
 // Line order, the first start from empty and the blend steps, after one jump of ms.
-void TestAbout::cycleAtTime() {
+void TestAbout::cycleAtTime()
+{
     QFETCH(int, ms);
     QFETCH(QString, state);
     FadeCycle cycle = ActiveCycle(3);
@@ -407,7 +430,8 @@ void TestAbout::cycleAtTime() {
 }
 
 // A late timer (one long jump) leaves the cycle where many short ticks would.
-void TestAbout::cycleSameWhateverTheTickSize() {
+void TestAbout::cycleSameWhateverTheTickSize()
+{
     FadeCycle jumps = ActiveCycle(4);
     FadeCycle ticks = ActiveCycle(4);
     for (int ms = 0; ms < 20000; ms += 7) {
@@ -419,7 +443,8 @@ void TestAbout::cycleSameWhateverTheTickSize() {
     }
 }
 
-void TestAbout::restartContinuesAfterLineShownLast_data() {
+void TestAbout::restartContinuesAfterLineShownLast_data()
+{
     QTest::addColumn<int>("stopAt");
     QTest::addColumn<QString>("stopped");
     QTest::addColumn<QString>("restarted");
@@ -434,7 +459,8 @@ void TestAbout::restartContinuesAfterLineShownLast_data() {
 }
 
 // Switching off keeps the current line still; switching on fades to the next one after 5 ms.
-void TestAbout::restartContinuesAfterLineShownLast() {
+void TestAbout::restartContinuesAfterLineShownLast()
+{
     QFETCH(int, stopAt);
     QFETCH(QString, stopped);
     QFETCH(QString, restarted);
@@ -451,7 +477,8 @@ void TestAbout::restartContinuesAfterLineShownLast() {
     QCOMPARE(State(cycle), restarted);
 }
 
-void TestAbout::repeatCountEndsTheCycle() {
+void TestAbout::repeatCountEndsTheCycle()
+{
     FadeCycle cycle;
     cycle.SetLineCount(2);
     cycle.SetRepeatCount(1);
@@ -466,7 +493,8 @@ void TestAbout::repeatCountEndsTheCycle() {
     QCOMPARE(empty.MsToNextStep(), -1);
 }
 
-void TestAbout::crossFadeBlendsTheTwoFrames_data() {
+void TestAbout::crossFadeBlendsTheTwoFrames_data()
+{
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<int>("blend");
@@ -481,7 +509,8 @@ void TestAbout::crossFadeBlendsTheTwoFrames_data() {
 }
 
 // Every pixel is the two frames (background with each text) mixed by the blend.
-void TestAbout::crossFadeBlendsTheTwoFrames() {
+void TestAbout::crossFadeBlendsTheTwoFrames()
+{
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(int, blend);
@@ -511,14 +540,16 @@ void TestAbout::crossFadeBlendsTheTwoFrames() {
         }
 }
 
-void TestAbout::faderBackground_data() {
+void TestAbout::faderBackground_data()
+{
     QTest::addColumn<bool>("transparent");
     QTest::newRow("transparent: the gradient behind") << true;
     QTest::newRow("opaque: the fader's own colour") << false;
 }
 
 // Without text, a transparent fader's area shows the parent's gradient row by row.
-void TestAbout::faderBackground() {
+void TestAbout::faderBackground()
+{
     QFETCH(bool, transparent);
     TGradiente gradient;
     gradient.resize(200, 88);
@@ -537,7 +568,8 @@ void TestAbout::faderBackground() {
 
 // Opened twice from the menu; each time the box answers a PING from the server while open.
 // The first showing fades in the first lines from empty; the second goes on with the next.
-void TestAbout::aboutBoxShownTwiceFromMenuWhileServerSends() {
+void TestAbout::aboutBoxShownTwiceFromMenuWhileServerSends()
+{
     AppFixture app;
     QVERIFY(app.connectClient());
     TForm6& box = app.forms->Form6;
@@ -626,7 +658,8 @@ void TestAbout::aboutBoxShownTwiceFromMenuWhileServerSends() {
     QVERIFY(app.stuckDialogs.isEmpty());
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TestAbout tests;

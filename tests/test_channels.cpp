@@ -20,7 +20,10 @@ namespace {
 const QByteArray kModeLine = ":pepe MODE pepe :+i\r\n";
 const QByteArray kConnected = "Conectado al Servidor , puede entrar en un Canal";
 
-TForm5* AsChooser(QWidget* modal) { return qobject_cast<TForm5*>(modal); }
+TForm5* AsChooser(QWidget* modal)
+{
+    return qobject_cast<TForm5*>(modal);
+}
 
 // Answers the next chooser: types text in its field and presses "Entrar".
 void EnterChannel(const QString& text)
@@ -247,7 +250,8 @@ void TestChannels::privateWindowsFromTheNickListGoWithTheirChannel()
     QPointer<ConversationWindow> ana = app_->windows("ana").value(0);
     QVERIFY(ana);
     QCOMPARE(frame().MDIChildren(0), ana.data());
-    QPointer<ConversationWindow> other = frame().OpenPrivateWindow("eva") ? app_->windows("eva").value(0) : nullptr;
+    QPointer<ConversationWindow> other =
+        frame().OpenPrivateWindow("eva") ? app_->windows("eva").value(0) : nullptr;
     QVERIFY(other);
 
     first->close();
@@ -318,10 +322,12 @@ void TestChannels::connectionEndsWhileChooserOpen()
     QPointer<TForm4> statusWindow = status();
     AnswerNextModal([&](QWidget* modal) {
         app_->server.closePeer();
-        WhenReady(modal, [&] { return statusWindow.isNull(); }, [&](bool) {
-            chooser().Edit1->setText("linux");
-            chooser().BitBtn1->click();
-        });
+        WhenReady(
+            modal, [&] { return statusWindow.isNull(); },
+            [&](bool) {
+                chooser().Edit1->setText("linux");
+                chooser().BitBtn1->click();
+            });
     });
     app_->server.send(kModeLine);
     QVERIFY(QTest::qWaitFor([&] { return channel("#linux") != nullptr; }, 5000));
@@ -351,7 +357,8 @@ void TestChannels::channelFile()
 
     QCOMPARE(chooser().CanalElegido, QByteArray("foo"));
     QVERIFY(channel("#foo"));
-    QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), QByteArray("#foo\r\nAlfa\r\nbeta\r\nzeta\r\n"));
+    QCOMPARE(ReadTestFile(app_->path("Canales.cfg")),
+             QByteArray("#foo\r\nAlfa\r\nbeta\r\nzeta\r\n"));
 }
 
 void TestChannels::addingChannels_data()
@@ -361,7 +368,8 @@ void TestChannels::addingChannels_data()
     QTest::addColumn<QStringList>("listed");
     // The list holds linux at first.
     QTest::newRow("sorted place") << "Debian" << true << QStringList{"Debian", "linux"};
-    QTest::newRow("same name, other case, blanks and #") << "  #Linux " << true << QStringList{"linux"};
+    QTest::newRow("same name, other case, blanks and #")
+        << "  #Linux " << true << QStringList{"linux"};
     QTest::newRow("cancelled") << "debian" << false << QStringList{"linux"};
     QTest::newRow("empty") << "" << true << QStringList{"linux"};
     QTest::newRow("empty once trimmed") << " # " << true << QStringList{"linux"};
@@ -413,7 +421,9 @@ void TestChannels::removingChannels()
         dialog->SpeedButton2->click();
         QCOMPARE(dialog->ListBox1->count(), 1);
         dialog->ListBox1->setCurrentRow(0);
-        AnswerNextModal([&](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+        AnswerNextModal([&](QWidget* box) {
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        });
         dialog->SpeedButton2->click();
         // An empty list asks nothing.
         UnexpectedBoxes boxes;
@@ -425,7 +435,8 @@ void TestChannels::removingChannels()
     frame().EntrarenCanal1->trigger();
 
     QCOMPARE(questions.size(), 2);
-    QCOMPARE(questions.constLast(), QStringLiteral("¿De verdad quiere eliminar el canal señalado?"));
+    QCOMPARE(questions.constLast(),
+             QStringLiteral("¿De verdad quiere eliminar el canal señalado?"));
     QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), QByteArray());
 }
 
@@ -440,7 +451,8 @@ void TestChannels::missingAndUnwritableFile()
         AnswerNextModal([](QWidget* modal) { AsChooser(modal)->BitBtn2->click(); });
     });
     frame().EntrarenCanal1->trigger();
-    QVERIFY2(opened.startsWith("Cannot open file ") && opened.endsWith("Canales.cfg"), qPrintable(opened));
+    QVERIFY2(opened.startsWith("Cannot open file ") && opened.endsWith("Canales.cfg"),
+             qPrintable(opened));
     QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), QByteArray()); // closing created it
 
     // A directory where the file should be: the failure is reported and the dialog closes.

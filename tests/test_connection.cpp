@@ -34,7 +34,8 @@ private slots:
 
 // ---- Conectar ----
 
-void TestConnection::conectarValidatesSettings_data() {
+void TestConnection::conectarValidatesSettings_data()
+{
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("nick");
@@ -75,7 +76,8 @@ void TestConnection::conectarValidatesSettings_data() {
                                      << "" << true;
 }
 
-void TestConnection::conectarValidatesSettings() {
+void TestConnection::conectarValidatesSettings()
+{
     QFETCH(QString, host);
     QFETCH(QString, port);
     QFETCH(QString, nick);
@@ -107,7 +109,8 @@ void TestConnection::conectarValidatesSettings() {
     QCOMPARE(server_->connections, 0);
 }
 
-void TestConnection::conectarOpensStatusWindowAndResetsChannelDialog() {
+void TestConnection::conectarOpensStatusWindowAndResetsChannelDialog()
+{
     app_->forms->Form5.Edit1->setText("otro");
     app_->forms->Form5.ListBox1->addItem("#viejo");
     QVERIFY(connectClient());
@@ -125,7 +128,8 @@ void TestConnection::conectarOpensStatusWindowAndResetsChannelDialog() {
 
 // ---- received data ----
 
-void TestConnection::receivedChunkShownAsOnePiece_data() {
+void TestConnection::receivedChunkShownAsOnePiece_data()
+{
     QTest::addColumn<QByteArray>("chunk");
     QTest::newRow("one line") << QByteArray("abc\r\n");
     QTest::newRow("two lines") << QByteArray("abc\r\ndef\r\n");
@@ -133,14 +137,16 @@ void TestConnection::receivedChunkShownAsOnePiece_data() {
     QTest::newRow("bytes that are not UTF-8") << QByteArray("\xe9t\xe9\r\n");
 }
 
-void TestConnection::receivedChunkShownAsOnePiece() {
+void TestConnection::receivedChunkShownAsOnePiece()
+{
     QFETCH(QByteArray, chunk);
     QVERIFY(connectClient());
     server_->send(chunk);
     QTRY_COMPARE(statusText(), chunk + "\r\n");
 }
 
-void TestConnection::lookupNoticeRegisters_data() {
+void TestConnection::lookupNoticeRegisters_data()
+{
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("full");
     QTest::addColumn<int>("notices");
@@ -170,7 +176,8 @@ void TestConnection::lookupNoticeRegisters_data() {
         << "Juan";
 }
 
-void TestConnection::lookupNoticeRegisters() {
+void TestConnection::lookupNoticeRegisters()
+{
     QFETCH(QString, user);
     QFETCH(QString, full);
     QFETCH(int, notices);
@@ -196,7 +203,8 @@ void TestConnection::lookupNoticeRegisters() {
     QCOMPARE(server_->receivedBeforeSync(), sent);
 }
 
-void TestConnection::pingAnswered_data() {
+void TestConnection::pingAnswered_data()
+{
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QByteArray>("answer"); // empty: none
 
@@ -212,7 +220,8 @@ void TestConnection::pingAnswered_data() {
         << QList<QByteArray>{"PING :x\r", "\n"} << QByteArray("PONG x");
 }
 
-void TestConnection::pingAnswered() {
+void TestConnection::pingAnswered()
+{
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QByteArray, answer);
     QVERIFY(connectClient());
@@ -232,7 +241,8 @@ void TestConnection::pingAnswered() {
 
 // ---- menu commands ----
 
-void TestConnection::enviarComando_data() {
+void TestConnection::enviarComando_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("sent");
@@ -244,7 +254,8 @@ void TestConnection::enviarComando_data() {
     QTest::newRow("empty") << "" << true << QByteArray();
 }
 
-void TestConnection::enviarComando() {
+void TestConnection::enviarComando()
+{
     QFETCH(QString, typed);
     QFETCH(bool, ok);
     QFETCH(QByteArray, sent);
@@ -265,7 +276,8 @@ void TestConnection::enviarComando() {
     QCOMPARE(server_->receivedBeforeSync(), sent.isEmpty() ? QByteArray() : sent + "\r\n");
 }
 
-void TestConnection::desconectarSendsQuitAndClosesWindows() {
+void TestConnection::desconectarSendsQuitAndClosesWindows()
+{
     QVERIFY(connectClient());
     QPointer<TForm4> statusWindow = status();
     QPointer<TForm4> privateWindow = openPrivate("ana");
@@ -280,7 +292,8 @@ void TestConnection::desconectarSendsQuitAndClosesWindows() {
     QTRY_VERIFY(statusWindow.isNull() && privateWindow.isNull());
 }
 
-void TestConnection::serverCloseKeepsMenuConnected() {
+void TestConnection::serverCloseKeepsMenuConnected()
+{
     QVERIFY(connectClient());
     TextAtHide lastSeen(status());
     openPrivate("ana");
@@ -300,7 +313,8 @@ void TestConnection::serverCloseKeepsMenuConnected() {
     QCOMPARE(menuState(), kDisconnectedMenu);
 }
 
-void TestConnection::connectionRefusedKeepsMenuConnected() {
+void TestConnection::connectionRefusedKeepsMenuConnected()
+{
     QString port;
     {
         LoopbackServer gone; // a port that had a listener a moment ago
@@ -315,7 +329,8 @@ void TestConnection::connectionRefusedKeepsMenuConnected() {
     QCOMPARE(boxes.Texts(), QStringList());
 }
 
-void TestConnection::unusableAddressKeepsStatusWindow_data() {
+void TestConnection::unusableAddressKeepsStatusWindow_data()
+{
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
     QTest::newRow("host not found") << "no-such-host.invalid"
@@ -324,7 +339,8 @@ void TestConnection::unusableAddressKeepsStatusWindow_data() {
                                        << "abc";
 }
 
-void TestConnection::unusableAddressKeepsStatusWindow() {
+void TestConnection::unusableAddressKeepsStatusWindow()
+{
     QFETCH(QString, host);
     QFETCH(QString, port);
     setSettings(host, port == "server" ? server_->port() : port);
@@ -359,7 +375,8 @@ void TestConnection::unusableAddressKeepsStatusWindow() {
     QCOMPARE(server_->connections, 0);
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     return RunAppTests<TestConnection>(argc, argv);
 }
 

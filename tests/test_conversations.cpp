@@ -37,7 +37,8 @@ private slots:
 
 // ---- the status window ----
 
-void TestConversations::closingStatusWindowOnlyMinimizes() {
+void TestConversations::closingStatusWindowOnlyMinimizes()
+{
     QVERIFY(connectClient());
     QPointer<TForm4> window = status();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -57,7 +58,8 @@ void TestConversations::closingStatusWindowOnlyMinimizes() {
 
 // ---- private windows ----
 
-void TestConversations::privateWindowSendsTypedLine_data() {
+void TestConversations::privateWindowSendsTypedLine_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("echo");
@@ -70,7 +72,8 @@ void TestConversations::privateWindowSendsTypedLine_data() {
         << QByteArray("<pepe> canci\xc3\xb3n\r\n");
 }
 
-void TestConversations::privateWindowSendsTypedLine() {
+void TestConversations::privateWindowSendsTypedLine()
+{
     QFETCH(QString, typed);
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, echo);
@@ -84,7 +87,8 @@ void TestConversations::privateWindowSendsTypedLine() {
     QTRY_COMPARE(server_->received, sent);
 }
 
-void TestConversations::privateEchoUsesNickAtSendTime() {
+void TestConversations::privateEchoUsesNickAtSendTime()
+{
     QVERIFY(connectClient());
     TForm4* window = openPrivate("ana");
     typeAndEnter(window, "uno");
@@ -94,7 +98,8 @@ void TestConversations::privateEchoUsesNickAtSendTime() {
     QTRY_COMPARE(server_->received, QByteArray("PRIVMSG ana :uno\r\nPRIVMSG ana :dos\r\n"));
 }
 
-void TestConversations::closingPrivateWindowRemovesIt() {
+void TestConversations::closingPrivateWindowRemovesIt()
+{
     QVERIFY(connectClient());
     QPointer<TForm4> window = openPrivate("ana");
     QCOMPARE(frame().MDIChildCount(), 2);
@@ -105,7 +110,8 @@ void TestConversations::closingPrivateWindowRemovesIt() {
     QCOMPARE(server_->receivedBeforeSync(), QByteArray());
 }
 
-void TestConversations::saveConversation_data() {
+void TestConversations::saveConversation_data()
+{
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QByteArray>("existing"); // null: no file there yet
 
@@ -116,7 +122,8 @@ void TestConversations::saveConversation_data() {
         << QStringList{"hola"} << QByteArray("an older and much longer conversation\r\n");
 }
 
-void TestConversations::saveConversation() {
+void TestConversations::saveConversation()
+{
     QFETCH(QStringList, typed);
     QFETCH(QByteArray, existing);
     QTemporaryDir dir;
@@ -144,7 +151,8 @@ void TestConversations::saveConversation() {
         QCOMPARE(QFileInfo(path).size(), 0);
 }
 
-void TestConversations::saveDialogStartsFromLastPath() {
+void TestConversations::saveDialogStartsFromLastPath()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath("primera.txt");
     QVERIFY(connectClient());
@@ -163,7 +171,8 @@ void TestConversations::saveDialogStartsFromLastPath() {
     QCOMPARE(offered, QStringList{path});
 }
 
-void TestConversations::saveFailureShownAndNothingChanged() {
+void TestConversations::saveFailureShownAndNothingChanged()
+{
     QTemporaryDir dir;
     const QString good = dir.filePath("buena.txt");
     const QString bad = dir.filePath("no-existe/mala.txt");
@@ -197,7 +206,8 @@ void TestConversations::saveFailureShownAndNothingChanged() {
 
 // ---- a window whose connection ends while one of its handlers runs ----
 
-void TestConversations::enterWhenConnectionGone_data() {
+void TestConversations::enterWhenConnectionGone_data()
+{
     QTest::addColumn<QString>("how");
     // The client has seen the end but not yet reported it: the send itself ends the session.
     QTest::newRow("end seen, not yet reported") << "during notification";
@@ -207,7 +217,8 @@ void TestConversations::enterWhenConnectionGone_data() {
     QTest::newRow("connection closed") << "closed";
 }
 
-void TestConversations::enterWhenConnectionGone() {
+void TestConversations::enterWhenConnectionGone()
+{
     QFETCH(QString, how);
     QVERIFY(connectClient());
     QPointer<TForm4> window = openPrivate("ana");
@@ -242,13 +253,15 @@ void TestConversations::enterWhenConnectionGone() {
     QTRY_VERIFY(window.isNull());
 }
 
-void TestConversations::serverClosesWhileSaveDialogOpen_data() {
+void TestConversations::serverClosesWhileSaveDialogOpen_data()
+{
     QTest::addColumn<bool>("accept");
     QTest::newRow("dialog accepted") << true;
     QTest::newRow("dialog cancelled") << false;
 }
 
-void TestConversations::serverClosesWhileSaveDialogOpen() {
+void TestConversations::serverClosesWhileSaveDialogOpen()
+{
     QFETCH(bool, accept);
     QTemporaryDir dir;
     const QString path = dir.filePath("conversacion.txt");
@@ -280,7 +293,8 @@ void TestConversations::serverClosesWhileSaveDialogOpen() {
     QCOMPARE(frame().MDIChildCount(), 0);
 }
 
-void TestConversations::serverClosesWhileStatusCloseBoxOpen() {
+void TestConversations::serverClosesWhileStatusCloseBoxOpen()
+{
     QVERIFY(connectClient());
     QPointer<TForm4> window = status();
     bool goneWhileOpen = false;
@@ -299,7 +313,8 @@ void TestConversations::serverClosesWhileStatusCloseBoxOpen() {
     QCOMPARE(menuState(), kConnectedMenu);
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     return RunAppTests<TestConversations>(argc, argv);
 }
 

@@ -19,7 +19,8 @@ private slots:
     void closingMainWindowSendsNothing();
 };
 
-void TestFrame::startsDisconnected() {
+void TestFrame::startsDisconnected()
+{
     QCOMPARE(frame().windowTitle(), QStringLiteral("Parlotex 1.0"));
     // Every menu item with its state, a submenu's items after it; in any order.
     QStringList items;
@@ -46,13 +47,15 @@ void TestFrame::startsDisconnected() {
 
 // ---- Ventana and Acerca de ----
 
-void TestFrame::arrangeWithoutWindows() {
+void TestFrame::arrangeWithoutWindows()
+{
     frame().Cascada1->trigger();
     frame().Mosaico1->trigger();
     QCOMPARE(frame().MDIChildCount(), 0);
 }
 
-void TestFrame::mosaicoTilesWindowsAboveEachOther() {
+void TestFrame::mosaicoTilesWindowsAboveEachOther()
+{
     QVERIFY(QTest::qWaitForWindowExposed(&frame()));
     QVERIFY(connectClient());
     openPrivate("ana");
@@ -73,7 +76,8 @@ void TestFrame::mosaicoTilesWindowsAboveEachOther() {
     QVERIFY(upper.height() > 0 && lower.height() > 0);
 }
 
-void TestFrame::dataHandledWhileAboutBoxOpen() {
+void TestFrame::dataHandledWhileAboutBoxOpen()
+{
     QVERIFY(connectClient());
     QWidget* opened = nullptr;
     bool answeredWhileOpen = false;
@@ -93,7 +97,8 @@ void TestFrame::dataHandledWhileAboutBoxOpen() {
     QVERIFY(answeredWhileOpen);
 }
 
-void TestFrame::closingMainWindowSendsNothing() {
+void TestFrame::closingMainWindowSendsNothing()
+{
     QVERIFY(connectClient());
     server_->send(":srv NOTICE IP_LOOKUP :Looking up\r\n");
     const QByteArray registration = "NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\n";
@@ -106,7 +111,8 @@ void TestFrame::closingMainWindowSendsNothing() {
     QCOMPARE(server_->received, registration);
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     return RunAppTests<TestFrame>(argc, argv);
 }
 

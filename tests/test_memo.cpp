@@ -14,7 +14,8 @@ namespace {
 
 // A conversation view on screen, styled as the conversation windows style it.
 struct ShownMemo {
-    ShownMemo() {
+    ShownMemo()
+    {
         StyleConversation(&memo);
         memo.resize(300, 200);
         memo.show();
@@ -26,14 +27,16 @@ struct ShownMemo {
     qsizetype topLine() { return lineAt(5); }
     qsizetype bottomLine() { return lineAt(memo.viewport()->height() - 5); }
     // The middle of a character on screen.
-    QPoint at(qsizetype line, qsizetype column) {
+    QPoint at(qsizetype line, qsizetype column)
+    {
         return memo.CharacterRect({line, column}).center();
     }
 
     Memo memo;
 };
 
-void AppendNumbered(Memo& memo, int from, int count) {
+void AppendNumbered(Memo& memo, int from, int count)
+{
     for (int i = from; i < from + count; ++i)
         memo.Append("linea " + QByteArray::number(i));
 }
@@ -60,7 +63,8 @@ private slots:
     void accessibleLineText();
 };
 
-void TestMemo::storeLines_data() {
+void TestMemo::storeLines_data()
+{
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<QStringList>("lines");
 
@@ -92,7 +96,8 @@ void TestMemo::storeLines_data() {
         << QByteArrayList{"\xe9t\xc3", "\xb1"} << QStringList{"étÃ", "±"};
 }
 
-void TestMemo::storeLines() {
+void TestMemo::storeLines()
+{
     QFETCH(QByteArrayList, pieces);
     QFETCH(QStringList, lines);
     ConversationStore store;
@@ -109,7 +114,8 @@ void TestMemo::storeLines() {
     QCOMPARE(store.Size(), text.size());
 }
 
-void TestMemo::storeAcrossChunks() {
+void TestMemo::storeAcrossChunks()
+{
     // Pieces of varied lengths, so that lines and their CR LF straddle every chunk boundary.
     ConversationStore store;
     QByteArray text;
@@ -126,7 +132,8 @@ void TestMemo::storeAcrossChunks() {
     QCOMPARE(store.Text(), text);
 }
 
-void TestMemo::storeLineLongerThanChunk() {
+void TestMemo::storeLineLongerThanChunk()
+{
     ConversationStore store;
     QByteArray longLine;
     for (int i = 0; longLine.size() < 300 * 1024; ++i)
@@ -139,7 +146,8 @@ void TestMemo::storeLineLongerThanChunk() {
     QCOMPARE(store.Text(), "antes\r\n" + longLine + "\r\ndespues\r\n");
 }
 
-void TestMemo::storeClearForgetsWaitingCharacter() {
+void TestMemo::storeClearForgetsWaitingCharacter()
+{
     ConversationStore store;
     store.Append("se\xc3");
     store.Clear();
@@ -150,7 +158,8 @@ void TestMemo::storeClearForgetsWaitingCharacter() {
     QCOMPARE(store.Text(), QByteArray("\xb1or\r\n"));
 }
 
-void TestMemo::storeDisplayOffsets() {
+void TestMemo::storeDisplayOffsets()
+{
     ConversationStore store;
     store.Append("se\xc3");
     QCOMPARE(store.DisplaySize(), 4); // "seÃ\n" while the character waits
@@ -166,7 +175,8 @@ void TestMemo::storeDisplayOffsets() {
     QCOMPARE(store.LineAtDisplayOffset(100), 2);
 }
 
-void TestMemo::viewFollowsBottom() {
+void TestMemo::viewFollowsBottom()
+{
     ShownMemo view;
     QVERIFY(view.exposed());
     AppendNumbered(view.memo, 0, 300);
@@ -186,7 +196,8 @@ void TestMemo::viewFollowsBottom() {
     }
 }
 
-void TestMemo::viewScrolledUpStaysPut() {
+void TestMemo::viewScrolledUpStaysPut()
+{
     ShownMemo view;
     QVERIFY(view.exposed());
     AppendNumbered(view.memo, 0, 300);
@@ -209,7 +220,8 @@ void TestMemo::viewScrolledUpStaysPut() {
     QCOMPARE(view.bottomLine(), 502);
 }
 
-void TestMemo::viewWrapsLongLine() {
+void TestMemo::viewWrapsLongLine()
+{
     ShownMemo view;
     QVERIFY(view.exposed());
     QByteArray words;
@@ -226,7 +238,8 @@ void TestMemo::viewWrapsLongLine() {
     QCOMPARE(view.memo.PlaceAt(last.center()).line, 1);
 }
 
-void TestMemo::viewKeepsConversationLook() {
+void TestMemo::viewKeepsConversationLook()
+{
     ShownMemo view;
     QVERIFY(view.exposed());
     view.memo.Append("WWWWWWWW");
@@ -243,13 +256,15 @@ void TestMemo::viewKeepsConversationLook() {
     QVERIFY(white);
 }
 
-void TestMemo::viewCopiesSelectionAcrossLines_data() {
+void TestMemo::viewCopiesSelectionAcrossLines_data()
+{
     QTest::addColumn<bool>("throughMenu");
     QTest::newRow("Ctrl+C") << false;
     QTest::newRow("menu Copiar") << true;
 }
 
-void TestMemo::viewCopiesSelectionAcrossLines() {
+void TestMemo::viewCopiesSelectionAcrossLines()
+{
     QFETCH(bool, throughMenu);
     ShownMemo view;
     QVERIFY(view.exposed());
@@ -281,7 +296,8 @@ void TestMemo::viewCopiesSelectionAcrossLines() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dos\ntres tres tres\ncua"));
 }
 
-void TestMemo::viewShowsMixedEncodings() {
+void TestMemo::viewShowsMixedEncodings()
+{
     ShownMemo view;
     QVERIFY(view.exposed());
     view.memo.Append(":ana PRIVMSG #c :se\xc3");
@@ -295,7 +311,8 @@ void TestMemo::viewShowsMixedEncodings() {
                             ":eva PRIVMSG #c :mañana"));
 }
 
-void TestMemo::accessibleLineText() {
+void TestMemo::accessibleLineText()
+{
     ShownMemo view;
     QVERIFY(view.exposed());
     view.memo.Append("primera");

@@ -37,41 +37,48 @@ private:
     std::unique_ptr<AppFixture> app_;
 };
 
-void TestMessages::init() {
+void TestMessages::init()
+{
     app_ = std::make_unique<AppFixture>();
     QVERIFY(app_->server.listening());
     QVERIFY(app_->connectClient());
 }
 
-void TestMessages::cleanup() {
+void TestMessages::cleanup()
+{
     const QStringList stuck = app_->stuckDialogs;
     app_.reset();
     QVERIFY2(stuck.isEmpty(), qPrintable("unanswered: " + stuck.join(", ")));
 }
 
-ConversationWindow* TestMessages::only(const QByteArray& caption) {
+ConversationWindow* TestMessages::only(const QByteArray& caption)
+{
     const QList<ConversationWindow*> found = app_->windows(caption);
     return found.size() == 1 ? found.constFirst() : nullptr;
 }
 
-TForm2* TestMessages::join(const QString& name) {
+TForm2* TestMessages::join(const QString& name)
+{
     AnswerChooserWith(name);
     frame().EntrarenCanal1->trigger();
     auto* window = qobject_cast<TForm2*>(frame().MDIChildren(0));
     return window && window->Caption() == "#" + name.toUtf8() ? window : nullptr;
 }
 
-bool TestMessages::deliver(const QByteArray& bytes) {
+bool TestMessages::deliver(const QByteArray& bytes)
+{
     app_->server.send(bytes);
     return app_->server.sync();
 }
 
-bool TestMessages::inFront(ConversationWindow* window) {
+bool TestMessages::inFront(ConversationWindow* window)
+{
     return frame().MDIChildren(0) == window && frame().ClientArea->activeSubWindow() == window &&
            window->isVisible();
 }
 
-void TestMessages::privateMessagesOpenAWindowThenAppend() {
+void TestMessages::privateMessagesOpenAWindowThenAppend()
+{
     const int before = frame().MDIChildCount();
     QVERIFY(deliver(":ana!ana@pc1 PRIVMSG pepe :hola pepe\r\n"));
     ConversationWindow* ana = only("ana");
@@ -90,7 +97,8 @@ void TestMessages::privateMessagesOpenAWindowThenAppend() {
     QCOMPARE(Shown(ana), (QStringList{"<ana> hola pepe", "<ana> hora: 10:30 ", "<ana> ñandú"}));
 }
 
-void TestMessages::captionsMatchOnlyInTheSameLetterCase() {
+void TestMessages::captionsMatchOnlyInTheSameLetterCase()
+{
     TForm2* channel = join("linux");
     QVERIFY(channel);
     QVERIFY(deliver(":Ana!a@pc1 PRIVMSG pepe :soy Ana\r\n"));
@@ -119,7 +127,8 @@ void TestMessages::captionsMatchOnlyInTheSameLetterCase() {
     QCOMPARE(Shown(lower), QStringList{"<ana> soy ana"});
 }
 
-void TestMessages::serverMessageGoesToAWindowWithoutCaption() {
+void TestMessages::serverMessageGoesToAWindowWithoutCaption()
+{
     QVERIFY(deliver(":irc.example.net PRIVMSG pepe :aviso\r\n"));
     ConversationWindow* window = only("");
     QVERIFY(window);
@@ -131,7 +140,8 @@ void TestMessages::serverMessageGoesToAWindowWithoutCaption() {
     QCOMPARE(Shown(window), (QStringList{"<> aviso", "<> "}));
 }
 
-void TestMessages::namesReplyFillsADifferentlyCasedChannel() {
+void TestMessages::namesReplyFillsADifferentlyCasedChannel()
+{
     TForm2* channel = join("Linux");
     QVERIFY(channel);
     QVERIFY(deliver(":irc.example.net 353 pepe = #linux :@ana +pepe luis\r\n"));
@@ -144,7 +154,8 @@ void TestMessages::namesReplyFillsADifferentlyCasedChannel() {
     QCOMPARE(Shown(channel), QStringList());
 }
 
-void TestMessages::joinAndPartFollowTheNickList() {
+void TestMessages::joinAndPartFollowTheNickList()
+{
     TForm2* channel = join("linux");
     QVERIFY(channel);
     QVERIFY(deliver(":pepe!p@pc0 JOIN :#linux\r\n"
@@ -163,7 +174,8 @@ void TestMessages::joinAndPartFollowTheNickList() {
              (QStringList{"***Ha salido del Canal ana", "***Ha salido del Canal luis"}));
 }
 
-void TestMessages::quitClosesThePrivateWindowAndSparesOtherChannels() {
+void TestMessages::quitClosesThePrivateWindowAndSparesOtherChannels()
+{
     TForm2* first = join("uno");
     TForm2* second = join("dos");
     TForm2* third = join("tres");
@@ -191,7 +203,8 @@ void TestMessages::quitClosesThePrivateWindowAndSparesOtherChannels() {
     QVERIFY(!Shown(status).contains("***Se ha desconectado ana"));
 }
 
-void TestMessages::nickRenamesThePrivateWindowAndTheEntryInPlace() {
+void TestMessages::nickRenamesThePrivateWindowAndTheEntryInPlace()
+{
     TForm2* channel = join("linux");
     QVERIFY(channel);
     QVERIFY(deliver(":srv 353 pepe = #linux :luis Ana eva\r\n"
@@ -212,7 +225,8 @@ void TestMessages::nickRenamesThePrivateWindowAndTheEntryInPlace() {
     QCOMPARE(Shown(peer), (QStringList{"<ana> hola", "<anita> sigo aquí"}));
 }
 
-void TestMessages::statusWindowReadsCutCharactersAndMixedEncodings() {
+void TestMessages::statusWindowReadsCutCharactersAndMixedEncodings()
+{
     ConversationWindow* status = only("#Status");
     QVERIFY(status);
     const Memo* memo = status->Conversation();
@@ -233,7 +247,8 @@ void TestMessages::statusWindowReadsCutCharactersAndMixedEncodings() {
         (QStringList{":srv NOTICE pepe :año", ":srv NOTICE pepe :año", ":srv NOTICE pepe :año"}));
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Application app(argc, argv);
     TestMessages test;
     return QTest::qExec(&test, argc, argv);

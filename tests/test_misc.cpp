@@ -29,7 +29,8 @@ private:
     static void Compare(const MessageFields& got);
 };
 
-void TestMisc::MessageColumns() {
+void TestMisc::MessageColumns()
+{
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("nick");
     QTest::addColumn<QByteArray>("userHost");
@@ -37,7 +38,8 @@ void TestMisc::MessageColumns() {
     QTest::addColumn<QByteArray>("text");
 }
 
-void TestMisc::Compare(const MessageFields& got) {
+void TestMisc::Compare(const MessageFields& got)
+{
     QFETCH(QByteArray, nick);
     QFETCH(QByteArray, userHost);
     QFETCH(QByteArray, argument);
@@ -48,7 +50,8 @@ void TestMisc::Compare(const MessageFields& got) {
     QCOMPARE(got.text, text);
 }
 
-void TestMisc::extraerQuit_data() {
+void TestMisc::extraerQuit_data()
+{
     MessageColumns();
     QTest::newRow("with text") << QByteArray("ana!ana@pc1 QUIT :Quit: hasta luego")
                                << QByteArray("ana") << QByteArray("ana@pc1") << QByteArray("QUIT")
@@ -70,12 +73,14 @@ void TestMisc::extraerQuit_data() {
                                 << QByteArray("QUIT") << QByteArray();
 }
 
-void TestMisc::extraerQuit() {
+void TestMisc::extraerQuit()
+{
     QFETCH(QByteArray, line);
     Compare(ExtraerQuit(line));
 }
 
-void TestMisc::extraerPart_data() {
+void TestMisc::extraerPart_data()
+{
     MessageColumns();
     QTest::newRow("with text") << QByteArray("ana!ana@pc1 PART #canal :me voy") << QByteArray("ana")
                                << QByteArray("ana@pc1") << QByteArray("#canal")
@@ -96,12 +101,14 @@ void TestMisc::extraerPart_data() {
         << QByteArray("pc1 part #c") << QByteArray("pc1 part #c");
 }
 
-void TestMisc::extraerPart() {
+void TestMisc::extraerPart()
+{
     QFETCH(QByteArray, line);
     Compare(ExtraerPart(line));
 }
 
-void TestMisc::extraerNick_data() {
+void TestMisc::extraerNick_data()
+{
     MessageColumns();
     QTest::newRow("with colon") << QByteArray("ana!ana@pc1 NICK :anita") << QByteArray("ana")
                                 << QByteArray("ana@pc1") << QByteArray("anita") << QByteArray();
@@ -120,12 +127,14 @@ void TestMisc::extraerNick_data() {
         << QByteArray();
 }
 
-void TestMisc::extraerNick() {
+void TestMisc::extraerNick()
+{
     QFETCH(QByteArray, line);
     Compare(ExtraerNick(line));
 }
 
-void TestMisc::extraerPrivmsg_data() {
+void TestMisc::extraerPrivmsg_data()
+{
     MessageColumns();
     QTest::newRow("channel") << QByteArray("ana!ana@pc1 PRIVMSG #canal :hola a todos")
                              << QByteArray("ana") << QByteArray("ana@pc1") << QByteArray("#canal")
@@ -149,12 +158,14 @@ void TestMisc::extraerPrivmsg_data() {
         << QByteArray("luis") << QByteArray("\x01VERSION\x01");
 }
 
-void TestMisc::extraerPrivmsg() {
+void TestMisc::extraerPrivmsg()
+{
     QFETCH(QByteArray, line);
     Compare(ExtraerPrivmsg(line));
 }
 
-void TestMisc::extraerJoin_data() {
+void TestMisc::extraerJoin_data()
+{
     MessageColumns();
     QTest::newRow("with colon") << QByteArray("ana!ana@pc1 JOIN :#canal") << QByteArray("ana")
                                 << QByteArray("ana@pc1") << QByteArray("#canal") << QByteArray();
@@ -170,12 +181,14 @@ void TestMisc::extraerJoin_data() {
         << QByteArray("#c") << QByteArray();
 }
 
-void TestMisc::extraerJoin() {
+void TestMisc::extraerJoin()
+{
     QFETCH(QByteArray, line);
     Compare(ExtraerJoin(line));
 }
 
-void TestMisc::extraerNombres_data() {
+void TestMisc::extraerNombres_data()
+{
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("callersHead");
     QTest::addColumn<QByteArray>("server");
@@ -208,7 +221,8 @@ void TestMisc::extraerNombres_data() {
         << QByteArray("353 me") << QByteArray("#c") << QByteArray(" ana luis ");
 }
 
-void TestMisc::extraerNombres() {
+void TestMisc::extraerNombres()
+{
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, callersHead);
     QFETCH(QByteArray, server);
@@ -225,7 +239,8 @@ void TestMisc::extraerNombres() {
     QCOMPARE(got.names, names);
 }
 
-void TestMisc::separarNicks_data() {
+void TestMisc::separarNicks_data()
+{
     QTest::addColumn<Entries>("before");
     QTest::addColumn<QByteArray>("names");
     QTest::addColumn<Entries>("after");
@@ -244,7 +259,8 @@ void TestMisc::separarNicks_data() {
         << Entries{" @op ", "luis"} << QByteArray("ana") << Entries{"op", "luis", "ana"};
 }
 
-void TestMisc::separarNicks() {
+void TestMisc::separarNicks()
+{
     QFETCH(Entries, before);
     QFETCH(QByteArray, names);
     QFETCH(Entries, after);

@@ -20,7 +20,8 @@ namespace {
 const char* const kServerBinary = "/usr/sbin/ngircd";
 constexpr int kPingTimeout = 2; // seconds of silence before the server pings
 
-quint16 FreePort() {
+quint16 FreePort()
+{
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
@@ -29,14 +30,16 @@ quint16 FreePort() {
 // One ngircd on a free loopback port, its configuration in a scratch directory.
 class NgircdServer {
 public:
-    ~NgircdServer() {
+    ~NgircdServer()
+    {
         process_.terminate();
         process_.waitForFinished(5000);
     }
 
     // Starts the server with extra lines for its [Options] section; empty when it listens,
     // else what went wrong.
-    QString Start(const QString& options = {}) {
+    QString Start(const QString& options = {})
+    {
         if (!dir_.isValid())
             return "no scratch directory";
         // The server drops its privileges after reading the configuration.
@@ -82,10 +85,12 @@ private:
 // speak to us. It answers the server's pings as they come.
 class Observer {
 public:
-    explicit Observer(const QByteArray& nick = "observer") : nick_(nick) {
+    explicit Observer(const QByteArray& nick = "observer") : nick_(nick)
+    {
         QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { Read(); });
     }
-    bool Join(quint16 port, const QByteArray& channel) {
+    bool Join(quint16 port, const QByteArray& channel)
+    {
         socket_.connectToHost(QHostAddress::LocalHost, port);
         if (!socket_.waitForConnected(5000))
             return false;
@@ -95,15 +100,18 @@ public:
         Send("JOIN " + channel + "\r\n");
         return WaitFor(" JOIN :" + channel);
     }
-    void Send(const QByteArray& line) {
+    void Send(const QByteArray& line)
+    {
         socket_.write(line);
         socket_.flush();
     }
-    bool WaitFor(const QByteArray& text, int ms = 5000) {
+    bool WaitFor(const QByteArray& text, int ms = 5000)
+    {
         return QTest::qWaitFor([&] { return received_.contains(text); }, ms);
     }
     // Waits for a line that nick sent and that holds text.
-    bool WaitForLineFrom(const QByteArray& nick, const QByteArray& text, int ms = 5000) {
+    bool WaitForLineFrom(const QByteArray& nick, const QByteArray& text, int ms = 5000)
+    {
         return QTest::qWaitFor(
             [&] {
                 const QList<QByteArray> lines = received_.split('\n');
@@ -116,7 +124,8 @@ public:
     const QByteArray& Received() const { return received_; }
 
 private:
-    void Read() {
+    void Read()
+    {
         received_ += socket_.readAll();
         for (qsizetype end; (end = received_.indexOf("\r\n", scanned_)) >= 0; scanned_ = end + 2) {
             const QByteArray line = received_.mid(scanned_, end - scanned_);
@@ -152,7 +161,8 @@ private:
     quint16 port_ = 0;
 };
 
-void TestNgircd::initTestCase() {
+void TestNgircd::initTestCase()
+{
     if (!QFile::exists(kServerBinary))
         QSKIP("ngircd is not installed");
     const QString failure = server_.Start();
@@ -162,19 +172,22 @@ void TestNgircd::initTestCase() {
     QVERIFY2(modeFailure.isEmpty(), qPrintable(modeFailure));
 }
 
-TForm4* TestNgircd::StatusWindow(TForm1& main) {
+TForm4* TestNgircd::StatusWindow(TForm1& main)
+{
     for (int i = 0; i < main.MDIChildCount(); ++i)
         if (main.MDIChildren(i)->Caption() == "#Status")
             return static_cast<TForm4*>(main.MDIChildren(i));
     return nullptr;
 }
 
-void TestNgircd::SendCommand(TForm1& main, const QString& line) {
+void TestNgircd::SendCommand(TForm1& main, const QString& line)
+{
     AnswerInputBox(line);
     main.EnviarMensaje1->trigger();
 }
 
-TForm4* TestNgircd::ConnectAndRegister(AppFixture& app, quint16 port) {
+TForm4* TestNgircd::ConnectAndRegister(AppFixture& app, quint16 port)
+{
     app.setSettings("127.0.0.1", QString::number(port), "tester");
     app.frame().Conectar1->trigger();
     TForm4* status = StatusWindow(app.frame());
@@ -184,7 +197,8 @@ TForm4* TestNgircd::ConnectAndRegister(AppFixture& app, quint16 port) {
     return status;
 }
 
-void TestNgircd::registersByHandChatsAnswersPingsAndQuits() {
+void TestNgircd::registersByHandChatsAnswersPingsAndQuits()
+{
     Observer observer;
     QVERIFY(observer.Join(port_, "#parlotex"));
 
@@ -213,7 +227,8 @@ void TestNgircd::registersByHandChatsAnswersPingsAndQuits() {
     QVERIFY(main.Conectar1->isEnabled());
 }
 
-void TestNgircd::channelAndPrivateChatFollowAnotherClient() {
+void TestNgircd::channelAndPrivateChatFollowAnotherClient()
+{
     const quint16 port = modeServer_.Port();
     Observer observer;
     QVERIFY(observer.Join(port, "#parlotex"));
@@ -279,7 +294,8 @@ void TestNgircd::channelAndPrivateChatFollowAnotherClient() {
     QCOMPARE(app.stuckDialogs, QStringList());
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Application app(argc, argv);
     TestNgircd test;
     return QTest::qExec(&test, argc, argv);

@@ -12,7 +12,8 @@ using Entries = QList<QByteArray>;
 namespace {
 
 // The answer a scan of the entries gives: the first entry equal to nick, a-z folded.
-qsizetype ScanFind(const NickList& list, const QByteArray& nick) {
+qsizetype ScanFind(const NickList& list, const QByteArray& nick)
+{
     for (qsizetype i = 0; i < list.Count(); ++i) {
         const QByteArray entry = list.At(i);
         if (entry.size() == nick.size() &&
@@ -25,7 +26,8 @@ qsizetype ScanFind(const NickList& list, const QByteArray& nick) {
     return -1;
 }
 
-Entries EntriesOf(const NickList& list) {
+Entries EntriesOf(const NickList& list)
+{
     Entries entries;
     for (qsizetype i = 0; i < list.Count(); ++i)
         entries.append(list.At(i));
@@ -33,7 +35,8 @@ Entries EntriesOf(const NickList& list) {
 }
 
 // Every entry is found where a scan finds it.
-void CheckIndex(const NickList& list) {
+void CheckIndex(const NickList& list)
+{
     for (qsizetype i = 0; i < list.Count(); ++i) {
         const QByteArray entry = list.At(i);
         QCOMPARE(list.Find(entry), ScanFind(list, entry));
@@ -58,7 +61,8 @@ private slots:
     void showsDecodedNicks();
 };
 
-void TestNickList::find_data() {
+void TestNickList::find_data()
+{
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<QByteArray>("nick");
     QTest::addColumn<qsizetype>("position");
@@ -79,7 +83,8 @@ void TestNickList::find_data() {
     QTest::newRow("empty list") << Entries() << QByteArray("ana") << qsizetype(-1);
 }
 
-void TestNickList::find() {
+void TestNickList::find()
+{
     QFETCH(Entries, entries);
     QFETCH(QByteArray, nick);
     QFETCH(qsizetype, position);
@@ -89,7 +94,8 @@ void TestNickList::find() {
     QCOMPARE(list.Find(nick), position);
 }
 
-void TestNickList::removeAndReplaceKeepTheIndex() {
+void TestNickList::removeAndReplaceKeepTheIndex()
+{
     NickList list;
     list.AppendMany({"Ana", "luis", "ANA", "pepe"});
 
@@ -124,7 +130,8 @@ void TestNickList::removeAndReplaceKeepTheIndex() {
 
 // Removals leave holes that later appends reclaim when the list makes room: entries keep their
 // order and the index its positions through that.
-void TestNickList::manyChangesKeepTheIndex() {
+void TestNickList::manyChangesKeepTheIndex()
+{
     NickList list;
     Entries expected;
     for (int round = 0; round < 6; ++round) {
@@ -144,7 +151,8 @@ void TestNickList::manyChangesKeepTheIndex() {
     }
 }
 
-void TestNickList::positionOutOfRangeFails() {
+void TestNickList::positionOutOfRangeFails()
+{
     NickList list;
     list.AppendMany({"ana", "luis"});
     for (const qsizetype position : {qsizetype(-1), qsizetype(2)}) {
@@ -159,21 +167,24 @@ void TestNickList::positionOutOfRangeFails() {
     QCOMPARE(list.Count(), 2);
 }
 
-void TestNickList::appendAbsent_data() {
+void TestNickList::appendAbsent_data()
+{
     QTest::addColumn<Entries>("before");
     QTest::addColumn<Entries>("added");
     QTest::addColumn<Entries>("after");
-    QTest::newRow("into an empty list") << Entries{} << Entries{"ana", "pepe"}
-                                        << Entries{"ana", "pepe"};
-    QTest::newRow("held ones, in any case, left out") << Entries{"luis", "Ana"}
-        << Entries{"ana", "pepe", "LUIS"} << Entries{"luis", "Ana", "pepe"};
-    QTest::newRow("twice in one call") << Entries{} << Entries{"ana", "eva", "ANA", "eva"}
-                                       << Entries{"ana", "eva"};
+    QTest::newRow("into an empty list")
+        << Entries{} << Entries{"ana", "pepe"} << Entries{"ana", "pepe"};
+    QTest::newRow("held ones, in any case, left out")
+        << Entries{"luis", "Ana"} << Entries{"ana", "pepe", "LUIS"}
+        << Entries{"luis", "Ana", "pepe"};
+    QTest::newRow("twice in one call")
+        << Entries{} << Entries{"ana", "eva", "ANA", "eva"} << Entries{"ana", "eva"};
     QTest::newRow("an empty entry once") << Entries{"x"} << Entries{"", ""} << Entries{"x", ""};
     QTest::newRow("nothing new") << Entries{"ana"} << Entries{"Ana"} << Entries{"ana"};
 }
 
-void TestNickList::appendAbsent() {
+void TestNickList::appendAbsent()
+{
     QFETCH(Entries, before);
     QFETCH(Entries, added);
     QFETCH(Entries, after);
@@ -193,7 +204,8 @@ void TestNickList::appendAbsent() {
     CheckIndex(list);
 }
 
-void TestNickList::notifications() {
+void TestNickList::notifications()
+{
     NickList list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&list, &NickList::rowsInserted);
@@ -237,7 +249,8 @@ void TestNickList::notifications() {
     QCOMPARE(reset.size(), 0);
 }
 
-void TestNickList::showsDecodedNicks() {
+void TestNickList::showsDecodedNicks()
+{
     NickList list;
     list.AppendMany({"Jos\xc3\xa9", "Jos\xe9"});
     QCOMPARE(list.data(list.index(0)).toString(), QStringLiteral("José"));

@@ -119,8 +119,7 @@ void TestProtocol::cutLines_data()
     QTest::newRow("rest over the bound dropped") << Lines{over, "y\r\n"} << Lines{"y"};
     QTest::newRow("rest grows over the bound")
         << Lines{full.first(40000), full.first(40000), "y\r\n"} << Lines{"y"};
-    QTest::newRow("lines before a long rest")
-        << Lines{"a\r\n" + over, "y\r\n"} << Lines{"a", "y"};
+    QTest::newRow("lines before a long rest") << Lines{"a\r\n" + over, "y\r\n"} << Lines{"a", "y"};
 }
 
 void TestProtocol::cutLines()
@@ -141,8 +140,8 @@ void TestProtocol::cutAtEverySplit_data()
         << Lines{":srv 001 yo :Bienvenido", "", "PING :abc", ":a!b@c PRIVMSG #x :hola"};
     QTest::newRow("crlf with lf inside")
         << QByteArray("a\nb\r\n\nc\r\nd\r\n") << Lines{"a\nb", "\nc", "d"};
-    QTest::newRow("cr only")
-        << QByteArray("uno\r\rdos\rtres\rcuatro") << Lines{"uno", "", "dos", "tres"};
+    QTest::newRow("cr only") << QByteArray("uno\r\rdos\rtres\rcuatro")
+                             << Lines{"uno", "", "dos", "tres"};
 }
 
 // A stream must give the same lines whether it comes whole, in two chunks split at any byte,
@@ -228,11 +227,10 @@ void TestProtocol::testLine_data()
     QTest::newRow("mode in privmsg")
         << QByteArray("a!b@c PRIVMSG #x :el MODE nuevo") << QList<int>{privmsg};
     QTest::newRow("ping") << QByteArray("PING :irc.local") << QList<int>{ping};
-    QTest::newRow("ping after blanks and tabs")
-        << QByteArray(" \t PING :x") << QList<int>{ping};
+    QTest::newRow("ping after blanks and tabs") << QByteArray(" \t PING :x") << QList<int>{ping};
     QTest::newRow("ping with prefix") << QByteArray("srv PING :x") << QList<int>{};
-    QTest::newRow("ping privmsg")
-        << QByteArray("PING PRIVMSG #x :hola") << QList<int>{ping, privmsg};
+    QTest::newRow("ping privmsg") << QByteArray("PING PRIVMSG #x :hola")
+                                  << QList<int>{ping, privmsg};
     QTest::newRow("part") << QByteArray("a!b@c PART #x") << QList<int>{part};
     QTest::newRow("party matches part") << QByteArray("a!b@c PARTY") << QList<int>{part};
     QTest::newRow("nick") << QByteArray("a!b@c NICK :nuevo") << QList<int>{nick};
@@ -248,9 +246,8 @@ void TestProtocol::testLine_data()
     QTest::newRow("equals in privmsg")
         << QByteArray("a!b@c PRIVMSG #x :1 + 1 = 2") << QList<int>{privmsg};
     QTest::newRow("privmsg without blank after") << QByteArray("a!b@c PRIVMSG") << QList<int>{};
-    QTest::newRow("several in privmsg")
-        << QByteArray("a!b@c PRIVMSG #x : PART NICK QUIT JOIN @ ")
-        << QList<int>{part, nick, quit, join, privmsg};
+    QTest::newRow("several in privmsg") << QByteArray("a!b@c PRIVMSG #x : PART NICK QUIT JOIN @ ")
+                                        << QList<int>{part, nick, quit, join, privmsg};
 }
 
 void TestProtocol::testLine()
@@ -264,7 +261,8 @@ void TestProtocol::testLine()
         QCOMPARE(found.Has(static_cast<Reaction>(i)), expected.contains(i));
 }
 
-void TestProtocol::forEachRunsInTestOrder() {
+void TestProtocol::forEachRunsInTestOrder()
+{
     const QList<Reaction> inTestOrder = {
         Reaction::Registrar,  Reaction::TratarMode,    Reaction::TratarPing,
         Reaction::TratarPart, Reaction::TratarNick,    Reaction::TratarQuit,
@@ -306,7 +304,9 @@ void TestProtocol::trim_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("blanks") << QByteArray("  a b  ") << QByteArray("a b");
-    QTest::newRow("controls") << QByteArray("\t\r\n\x01" "a\x1f\x7f\x1f ") << QByteArray("a\x1f\x7f");
+    QTest::newRow("controls") << QByteArray("\t\r\n\x01"
+                                            "a\x1f\x7f\x1f ")
+                              << QByteArray("a\x1f\x7f");
     QTest::newRow("nul at ends") << QByteArray("\0a\0", 3) << QByteArray("a");
     QTest::newRow("all blank") << QByteArray(" \t\r\n") << QByteArray("");
     QTest::newRow("empty") << QByteArray() << QByteArray();
@@ -335,13 +335,16 @@ void TestProtocol::decodeForDisplay_data()
 
     QTest::newRow("ascii") << QByteArray("hola") << QStringLiteral("hola");
     QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("utf-8") << QByteArray("ca\xc3\xb1" "a \xe2\x82\xac") << chars({'c', 'a', 0xF1, 'a', ' ', 0x20AC});
+    QTest::newRow("utf-8") << QByteArray("ca\xc3\xb1"
+                                         "a \xe2\x82\xac")
+                           << chars({'c', 'a', 0xF1, 'a', ' ', 0x20AC});
     QTest::newRow("utf-8 outside bmp") << QByteArray("\xf0\x9f\x98\x80") << chars({0xD83D, 0xDE00});
     QTest::newRow("cp1252 euro") << QByteArray("\x80") << chars({0x20AC});
     QTest::newRow("cp1252 latin") << QByteArray("caf\xe9") << chars({'c', 'a', 'f', 0xE9});
-    QTest::newRow("cp1252 quotes") << QByteArray("\x93hola\x94") << chars({0x201C, 'h', 'o', 'l', 'a', 0x201D});
-    QTest::newRow("cp1252 undefined codes") << QByteArray("\x81\x8d\x8f\x90\x9d")
-                                            << chars({0x81, 0x8D, 0x8F, 0x90, 0x9D});
+    QTest::newRow("cp1252 quotes")
+        << QByteArray("\x93hola\x94") << chars({0x201C, 'h', 'o', 'l', 'a', 0x201D});
+    QTest::newRow("cp1252 undefined codes")
+        << QByteArray("\x81\x8d\x8f\x90\x9d") << chars({0x81, 0x8D, 0x8F, 0x90, 0x9D});
     QTest::newRow("cp1252 last") << QByteArray("\x9f\xff") << chars({0x178, 0xFF});
     QTest::newRow("one bad byte turns all to cp1252")
         << QByteArray("\xc3\xb1 \xe9") << chars({0xC3, 0xB1, ' ', 0xE9});

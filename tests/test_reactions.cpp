@@ -71,10 +71,10 @@ void TestReactions::registrar_data()
     QTest::addColumn<QByteArray>("userLine");
     QTest::newRow("as set") << QByteArray("juan") << QByteArray("Juan Perez")
                             << QByteArray("USER juan \"\" \"\" :Juan Perez");
-    QTest::newRow("empty user and full name") << QByteArray() << QByteArray()
-                                              << QByteArray("USER SoyYo \"\" \"\" :MiNombre");
-    QTest::newRow("a blank is not empty") << QByteArray(" ") << QByteArray(" ")
-                                          << QByteArray("USER   \"\" \"\" : ");
+    QTest::newRow("empty user and full name")
+        << QByteArray() << QByteArray() << QByteArray("USER SoyYo \"\" \"\" :MiNombre");
+    QTest::newRow("a blank is not empty")
+        << QByteArray(" ") << QByteArray(" ") << QByteArray("USER   \"\" \"\" : ");
 }
 
 void TestReactions::registrar()
@@ -121,13 +121,13 @@ void TestReactions::pingAnswered_data()
 {
     QTest::addColumn<QByteArray>("chunk");
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("token after colon") << QByteArray("PING :irc.example.org\r\n")
-                                       << QByteArray("PONG irc.example.org");
-    QTest::newRow("later colons and blanks kept") << QByteArray("PING :a b:c \r\n")
-                                                  << QByteArray("PONG a b:c ");
+    QTest::newRow("token after colon")
+        << QByteArray("PING :irc.example.org\r\n") << QByteArray("PONG irc.example.org");
+    QTest::newRow("later colons and blanks kept")
+        << QByteArray("PING :a b:c \r\n") << QByteArray("PONG a b:c ");
     QTest::newRow("blanks before the word") << QByteArray("  PING :x\r\n") << QByteArray("PONG x");
-    QTest::newRow("no colon: the parameter") << QByteArray("PING abc\r\n")
-                                             << QByteArray("PONG abc");
+    QTest::newRow("no colon: the parameter")
+        << QByteArray("PING abc\r\n") << QByteArray("PONG abc");
     QTest::newRow("with a server prefix: not a ping")
         << QByteArray(":irc.example.org PING :x\r\n") << QByteArray();
 }
@@ -174,7 +174,8 @@ void TestReactions::connectionEndingInASendLeavesNoWindowUsed()
 
     QCOMPARE(windows.Count(), 0);
     QCOMPARE(windows.usesAfterLeaving, 0);
-    QCOMPARE(windows.sent, QByteArray("NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\nPONG 1\r\n"));
+    QCOMPARE(windows.sent,
+             QByteArray("NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\nPONG 1\r\n"));
 }
 
 // What the join command's dialog does while the walk of a mode line waits for it.
@@ -236,7 +237,9 @@ void TestReactions::failingJoinCommandEndsItsLineOnly()
 {
     FakeWindows windows;
     FakeWindow* status = windows.Add(WindowKind::Status, "#Status");
-    windows.onJoinCommand = [] { throw Failure(QStringLiteral("Cannot make a visible window modal")); };
+    windows.onJoinCommand = [] {
+        throw Failure(QStringLiteral("Cannot make a visible window modal"));
+    };
     Reactions reactions(windows);
 
     reactions.ProcesarLineas(":srv MODE pepe :+i\r\nPING :1\r\n");
@@ -254,76 +257,81 @@ void TestReactions::messagesAndMembership_data()
     QTest::addColumn<QByteArray>("sent");
 
     // Messages.
-    QTest::newRow("channel message") << QStringList{"P:ana", "C:#canal"}
+    QTest::newRow("channel message")
+        << QStringList{"P:ana", "C:#canal"}
         << QByteArray(":ana!a@h PRIVMSG #canal :hola a todos\r\n")
         << QStringList{"ana []", "#canal [<ana> hola a todos] {}"} << QByteArray();
-    QTest::newRow("first private message opens a window") << QStringList{"S:#Status"}
-        << QByteArray(":ana!a@h PRIVMSG pepe :hola\r\n")
+    QTest::newRow("first private message opens a window")
+        << QStringList{"S:#Status"} << QByteArray(":ana!a@h PRIVMSG pepe :hola\r\n")
         << QStringList{"#Status []", "new ana [<ana> hola]"} << QByteArray();
-    QTest::newRow("second private message") << QStringList{"C:ana", "P:ana"}
-        << QByteArray(":ana!a@h PRIVMSG pepe :otra vez\r\n")
+    QTest::newRow("second private message")
+        << QStringList{"C:ana", "P:ana"} << QByteArray(":ana!a@h PRIVMSG pepe :otra vez\r\n")
         << QStringList{"ana [] {}", "ana [<ana> otra vez]"} << QByteArray();
-    QTest::newRow("private from ana, window Ana") << QStringList{"P:Ana"}
-        << QByteArray(":ana!a@h PRIVMSG pepe :hola\r\n")
+    QTest::newRow("private from ana, window Ana")
+        << QStringList{"P:Ana"} << QByteArray(":ana!a@h PRIVMSG pepe :hola\r\n")
         << QStringList{"Ana []", "new ana [<ana> hola]"} << QByteArray();
-    QTest::newRow("channel in other case: a private namesake") << QStringList{"C:#Canal", "P:ana"}
-        << QByteArray(":ana!a@h PRIVMSG #canal :hola\r\n")
+    QTest::newRow("channel in other case: a private namesake")
+        << QStringList{"C:#Canal", "P:ana"} << QByteArray(":ana!a@h PRIVMSG #canal :hola\r\n")
         << QStringList{"#Canal [] {}", "ana []", "new ana [<ana> hola]"} << QByteArray();
-    QTest::newRow("first match only") << QStringList{"C:#canal", "C:#canal"}
-        << QByteArray(":ana!a@h PRIVMSG #canal :uno\r\n")
+    QTest::newRow("first match only")
+        << QStringList{"C:#canal", "C:#canal"} << QByteArray(":ana!a@h PRIVMSG #canal :uno\r\n")
         << QStringList{"#canal [<ana> uno] {}", "#canal [] {}"} << QByteArray();
     QTest::newRow("#Status channel: never the status window")
         << QStringList{"S:#Status", "C:#Status"} << QByteArray(":ana!a@h PRIVMSG #Status :x\r\n")
         << QStringList{"#Status []", "#Status [<ana> x] {}"} << QByteArray();
-    QTest::newRow("server message: empty nick") << QStringList{}
-        << QByteArray(":irc.example.org PRIVMSG pepe :aviso\r\n")
+    QTest::newRow("server message: empty nick")
+        << QStringList{} << QByteArray(":irc.example.org PRIVMSG pepe :aviso\r\n")
         << QStringList{"new  [<> aviso]"} << QByteArray();
-    QTest::newRow("text kept as it came, CTCP shown, nothing sent") << QStringList{"P:ana"}
-        << QByteArray(":ana!a@h PRIVMSG pepe :\x01VERSION\x01 a:b \r\n")
+    QTest::newRow("text kept as it came, CTCP shown, nothing sent")
+        << QStringList{"P:ana"} << QByteArray(":ana!a@h PRIVMSG pepe :\x01VERSION\x01 a:b \r\n")
         << QStringList{"ana [<ana> \x01VERSION\x01 a:b ]"} << QByteArray();
     QTest::newRow("empty text") << QStringList{"P:ana"} << QByteArray(":ana!a@h PRIVMSG pepe :\r\n")
-        << QStringList{"ana [<ana> ]"} << QByteArray();
+                                << QStringList{"ana [<ana> ]"} << QByteArray();
 
     // Membership.
     QTest::newRow("join") << QStringList{"C:#canal:luis", "C:#Canal", "S:#Status"}
-        << QByteArray(":ana!a@h JOIN :#canal\r\n")
-        << QStringList{"#canal [***Ha entrado en el Canal ana] {luis,ana}", "#Canal [] {}",
-                       "#Status []"}
-        << QByteArray();
-    QTest::newRow("join of a nick listed in other case") << QStringList{"C:#canal:Ana"}
-        << QByteArray(":ana!a@h JOIN #canal\r\n")
+                          << QByteArray(":ana!a@h JOIN :#canal\r\n")
+                          << QStringList{"#canal [***Ha entrado en el Canal ana] {luis,ana}",
+                                         "#Canal [] {}", "#Status []"}
+                          << QByteArray();
+    QTest::newRow("join of a nick listed in other case")
+        << QStringList{"C:#canal:Ana"} << QByteArray(":ana!a@h JOIN #canal\r\n")
         << QStringList{"#canal [***Ha entrado en el Canal ana] {Ana}"} << QByteArray();
-    QTest::newRow("join into two windows of one channel") << QStringList{"C:#canal", "C:#canal"}
-        << QByteArray(":ana!a@h JOIN :#canal\r\n")
+    QTest::newRow("join into two windows of one channel")
+        << QStringList{"C:#canal", "C:#canal"} << QByteArray(":ana!a@h JOIN :#canal\r\n")
         << QStringList{"#canal [***Ha entrado en el Canal ana] {ana}",
                        "#canal [***Ha entrado en el Canal ana] {ana}"}
         << QByteArray();
     QTest::newRow("part") << QStringList{"C:#canal:luis,ANA,ana"}
-        << QByteArray(":ana!a@h PART #canal :me voy\r\n")
-        << QStringList{"#canal [***Ha salido del Canal ana] {luis,ana}"} << QByteArray();
-    QTest::newRow("part of a nick not listed") << QStringList{"C:#canal:luis"}
-        << QByteArray(":ana!a@h PART #canal\r\n")
+                          << QByteArray(":ana!a@h PART #canal :me voy\r\n")
+                          << QStringList{"#canal [***Ha salido del Canal ana] {luis,ana}"}
+                          << QByteArray();
+    QTest::newRow("part of a nick not listed")
+        << QStringList{"C:#canal:luis"} << QByteArray(":ana!a@h PART #canal\r\n")
         << QStringList{"#canal [***Ha salido del Canal ana] {luis}"} << QByteArray();
-    QTest::newRow("part with a colon before the channel") << QStringList{"C:#canal:ana"}
-        << QByteArray(":ana!a@h PART :#canal\r\n") << QStringList{"#canal [] {ana}"}
-        << QByteArray();
-    QTest::newRow("quit") << QStringList{"P:ana", "C:#a:luis,ana", "C:#b:Ana", "C:#c:luis", "S:#Status"}
-        << QByteArray(":ana!a@h QUIT :Quit: hasta luego\r\n")
-        << QStringList{"ana [] closed", "#a [***Se ha desconectado ana] {luis}",
-                       "#b [***Se ha desconectado ana] {}", "#c [] {luis}", "#Status []"}
-        << QByteArray();
+    QTest::newRow("part with a colon before the channel")
+        << QStringList{"C:#canal:ana"} << QByteArray(":ana!a@h PART :#canal\r\n")
+        << QStringList{"#canal [] {ana}"} << QByteArray();
+    QTest::newRow("quit") << QStringList{"P:ana", "C:#a:luis,ana", "C:#b:Ana", "C:#c:luis",
+                                         "S:#Status"}
+                          << QByteArray(":ana!a@h QUIT :Quit: hasta luego\r\n")
+                          << QStringList{"ana [] closed", "#a [***Se ha desconectado ana] {luis}",
+                                         "#b [***Se ha desconectado ana] {}", "#c [] {luis}",
+                                         "#Status []"}
+                          << QByteArray();
     QTest::newRow("nick") << QStringList{"P:ana", "C:#a:luis,Ana", "C:#b:luis"}
-        << QByteArray(":ana!a@h NICK :anita\r\n")
-        << QStringList{"anita []", "#a [***Ana ha cambiado su Nick por anita] {luis,anita}",
-                       "#b [] {luis}"}
-        << QByteArray();
+                          << QByteArray(":ana!a@h NICK :anita\r\n")
+                          << QStringList{"anita []",
+                                         "#a [***Ana ha cambiado su Nick por anita] {luis,anita}",
+                                         "#b [] {luis}"}
+                          << QByteArray();
     QTest::newRow("names reply, other case, marks, no duplicates")
         << QStringList{"C:#canal:luis", "S:#Status", "C:#otro"}
         << QByteArray(":srv 353 pepe = #Canal :@ana +pepe luis ANA \r\n")
         << QStringList{"#canal [] {luis,ana,pepe}", "#Status []", "#otro [] {}"} << QByteArray();
-    QTest::newRow("secret channel's names reply") << QStringList{"C:#secreto"}
-        << QByteArray(":srv 353 pepe @ #secreto :ana\r\n") << QStringList{"#secreto [] {ana}"}
-        << QByteArray();
+    QTest::newRow("secret channel's names reply")
+        << QStringList{"C:#secreto"} << QByteArray(":srv 353 pepe @ #secreto :ana\r\n")
+        << QStringList{"#secreto [] {ana}"} << QByteArray();
     QTest::newRow("a message holding QUIT runs the quit first")
         << QStringList{"C:#canal:ana"} << QByteArray(":ana!a@h PRIVMSG #canal :adios QUIT\r\n")
         << QStringList{"#canal [***Se ha desconectado ana | <ana> adios QUIT] {}"} << QByteArray();

@@ -20,12 +20,14 @@ namespace {
 constexpr int kTimeout = 3000; // ms; every wait is bounded by this
 
 // Runs the event loop until done() holds or the time is up; false when it is up.
-template <class F> bool WaitFor(F&& done) {
+template <class F> bool WaitFor(F&& done)
+{
     return QTest::qWaitFor(std::forward<F>(done), kTimeout);
 }
 
 // Gives stray events a chance to show up before a test checks that none came.
-void Settle() {
+void Settle()
+{
     QTest::qWait(100);
 }
 
@@ -39,7 +41,8 @@ public:
         bool ended = false;
     };
 
-    PeerServer() {
+    PeerServer()
+    {
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto peer = std::make_unique<Peer>();
@@ -58,7 +61,8 @@ public:
         listening_ = server_.listen(QHostAddress::LocalHost, 0);
     }
 
-    ~PeerServer() {
+    ~PeerServer()
+    {
         // The client sockets are children of the server: silence them before their records go.
         for (auto& peer : peers_) {
             if (peer->socket)
@@ -71,17 +75,20 @@ public:
     QString port() const { return QString::number(server_.serverPort()); }
     int count() const { return int(peers_.size()); }
     Peer& peer(int i) { return *peers_.at(i); }
-    bool waitForPeers(int n) {
+    bool waitForPeers(int n)
+    {
         return WaitFor([&] { return count() >= n; });
     }
 
-    void write(int i, const QByteArray& bytes) {
+    void write(int i, const QByteArray& bytes)
+    {
         peer(i).socket->write(bytes);
         peer(i).socket->flush();
     }
 
     // Ends a client's connection: with a FIN, or with a RST when reset is set.
-    void drop(int i, bool reset = false) {
+    void drop(int i, bool reset = false)
+    {
         QTcpSocket* socket = peer(i).socket;
         if (reset) {
             const linger hard{1, 0};
@@ -102,7 +109,8 @@ private:
 };
 
 // A port on which nothing listens: one the system just handed out and got back.
-QString RefusingPort() {
+QString RefusingPort()
+{
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return {};
@@ -115,7 +123,8 @@ QString RefusingPort() {
 struct Recorder {
     QStringList events;
 
-    explicit Recorder(WSocket& ws) {
+    explicit Recorder(WSocket& ws)
+    {
         ws.OnDataAvailable = [this, &ws] {
             events << "data:" + QString::fromLatin1(ws.ReceiveStr());
         };
@@ -124,13 +133,15 @@ struct Recorder {
     }
 
     // The events raised while f runs (they are kept in events too).
-    template <class F> QStringList during(F&& f) {
+    template <class F> QStringList during(F&& f)
+    {
         const qsizetype before = events.size();
         f();
         return events.mid(before);
     }
 
-    bool waitFor(const QString& event) {
+    bool waitFor(const QString& event)
+    {
         return WaitFor([&] { return events.contains(event); });
     }
 };
@@ -152,7 +163,8 @@ class TestWSocket : public QObject {
 
     // Brings ws to the stage; the events that got it there are cleared.
     // Returns false (after a failed check) when the stage could not be reached.
-    bool bringTo(Stage stage) {
+    bool bringTo(Stage stage)
+    {
         [&] {
             QVERIFY(server->listening());
             if (stage == Stage::Idle)
@@ -179,19 +191,22 @@ class TestWSocket : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         server = std::make_unique<PeerServer>();
         ws = std::make_unique<WSocket>();
         rec = std::make_unique<Recorder>(*ws);
     }
-    void cleanup() {
+    void cleanup()
+    {
         // The socket goes first: the handlers a test set may refer to what goes after it.
         ws.reset();
         rec.reset();
         server.reset();
     }
 
-    void connectFailureIsReportedDuringTheCall_data() {
+    void connectFailureIsReportedDuringTheCall_data()
+    {
         QTest::addColumn<QString>("addr");
         QTest::addColumn<QString>("port");
         QTest::newRow("unknown host") << "no-such-host.invalid"
@@ -209,7 +224,8 @@ private slots:
         QTest::newRow("blank port") << "127.0.0.1"
                                     << "   ";
     }
-    void connectFailureIsReportedDuringTheCall() {
+    void connectFailureIsReportedDuringTheCall()
+    {
         QFETCH(QString, addr);
         QFETCH(QString, port);
         ws->Addr = addr;
@@ -223,7 +239,8 @@ private slots:
         QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
     }
 
-    void connectReachesTheServer_data() {
+    void connectReachesTheServer_data()
+    {
         QTest::addColumn<QString>("addr");
         QTest::addColumn<QString>("portPadding");
         QTest::newRow("address") << "127.0.0.1"
@@ -234,7 +251,8 @@ private slots:
         QTest::newRow("localhost") << "localhost"
                                    << "";
     }
-    void connectReachesTheServer() {
+    void connectReachesTheServer()
+    {
         QFETCH(QString, addr);
         QFETCH(QString, portPadding);
         QVERIFY(server->listening());
@@ -249,7 +267,8 @@ private slots:
         QCOMPARE(rec->events, QStringList{});
     }
 
-    void refusedConnectionEndsTheSessionOnce() {
+    void refusedConnectionEndsTheSessionOnce()
+    {
         const QString port = RefusingPort();
         QVERIFY(!port.isEmpty());
         ws->Addr = "127.0.0.1";
@@ -269,7 +288,8 @@ private slots:
         QCOMPARE(rec->during([&] { ws->SendStr("x"); }), QStringList{"error"});
     }
 
-    void closeReportsTheEndOnlyOfALiveConnection_data() {
+    void closeReportsTheEndOnlyOfALiveConnection_data()
+    {
         QTest::addColumn<Stage>("stage");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("never connected") << Stage::Idle << QStringList{};
@@ -278,7 +298,8 @@ private slots:
         QTest::newRow("ended by server") << Stage::EndedByServer << QStringList{};
         QTest::newRow("already closed") << Stage::ClosedByClient << QStringList{};
     }
-    void closeReportsTheEndOnlyOfALiveConnection() {
+    void closeReportsTheEndOnlyOfALiveConnection()
+    {
         QFETCH(Stage, stage);
         QFETCH(QStringList, expected);
         if (!bringTo(stage))
@@ -293,7 +314,8 @@ private slots:
             QVERIFY(WaitFor([&] { return server->peer(i).ended; }));
     }
 
-    void sendOutsideAnOpenConnection_data() {
+    void sendOutsideAnOpenConnection_data()
+    {
         QTest::addColumn<Stage>("stage");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("expected");
@@ -309,7 +331,8 @@ private slots:
         QTest::newRow("empty, ended by server")
             << Stage::EndedByServer << QByteArray() << QStringList{};
     }
-    void sendOutsideAnOpenConnection() {
+    void sendOutsideAnOpenConnection()
+    {
         QFETCH(Stage, stage);
         QFETCH(QByteArray, data);
         QFETCH(QStringList, expected);
@@ -325,13 +348,15 @@ private slots:
             QVERIFY(WaitFor([&] { return ws->IsOpen(); })); // the attempt went on
     }
 
-    void serverEndDeliversWaitingBytesFirst_data() {
+    void serverEndDeliversWaitingBytesFirst_data()
+    {
         QTest::addColumn<QByteArray>("lastBytes");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("bytes then close") << QByteArray("abc") << QStringList{"data:abc", "closed"};
         QTest::newRow("close alone") << QByteArray() << QStringList{"closed"};
     }
-    void serverEndDeliversWaitingBytesFirst() {
+    void serverEndDeliversWaitingBytesFirst()
+    {
         QFETCH(QByteArray, lastBytes);
         QFETCH(QStringList, expected);
         if (!bringTo(Stage::Open))
@@ -348,12 +373,14 @@ private slots:
 
     // A handler that leaves the bytes waiting (or fails) is called again, and the
     // connection goes on: later bytes are delivered and nothing ends it.
-    void dataEventRepeatsWhileBytesWait_data() {
+    void dataEventRepeatsWhileBytesWait_data()
+    {
         QTest::addColumn<bool>("throws");
         QTest::newRow("first call reads nothing") << false;
         QTest::newRow("first call throws") << true;
     }
-    void dataEventRepeatsWhileBytesWait() {
+    void dataEventRepeatsWhileBytesWait()
+    {
         QFETCH(bool, throws);
         if (!bringTo(Stage::Open))
             return;
@@ -380,7 +407,8 @@ private slots:
     }
 
     // A handler that opens a modal loop must still get the bytes arriving meanwhile.
-    void dataArrivesInsideANestedEventLoop() {
+    void dataArrivesInsideANestedEventLoop()
+    {
         if (!bringTo(Stage::Open))
             return;
         int depth = 0;
@@ -409,7 +437,8 @@ private slots:
         QCOMPARE(rec->events, (QStringList{"data:first@1", "data:second@2"}));
     }
 
-    void bytesRoundTripUnchanged_data() {
+    void bytesRoundTripUnchanged_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QByteArray all;
         for (int i = 0; i < 256; ++i)
@@ -417,7 +446,8 @@ private slots:
         QTest::newRow("all byte values") << all;
         QTest::newRow("more than a socket buffer") << all.repeated(4096);
     }
-    void bytesRoundTripUnchanged() {
+    void bytesRoundTripUnchanged()
+    {
         QFETCH(QByteArray, bytes);
         if (!bringTo(Stage::Open))
             return;
@@ -434,12 +464,14 @@ private slots:
     }
 
     // A second Connect gets a fresh connection; the first one's bytes and end stay out of it.
-    void reconnectStartsAFreshConnection_data() {
+    void reconnectStartsAFreshConnection_data()
+    {
         QTest::addColumn<bool>("closeFirst");
         QTest::newRow("after Close") << true;
         QTest::newRow("while open") << false; // Connect ends the first connection itself
     }
-    void reconnectStartsAFreshConnection() {
+    void reconnectStartsAFreshConnection()
+    {
         QFETCH(bool, closeFirst);
         if (!bringTo(Stage::Open))
             return;
@@ -466,7 +498,8 @@ private slots:
         QVERIFY(ws->IsOpen());
     }
 
-    void bytesSentJustBeforeCloseArrive_data() {
+    void bytesSentJustBeforeCloseArrive_data()
+    {
         QTest::addColumn<QByteArray>("greeting");
         QTest::addColumn<QByteArray>("before");
         QTest::newRow("quiet connection") << QByteArray() << QByteArray();
@@ -476,7 +509,8 @@ private slots:
         // 32 MB is more than the system's socket buffers hold on both ends together.
         QTest::newRow("more than the socket buffers") << QByteArray() << QByteArray(32 << 20, 'x');
     }
-    void bytesSentJustBeforeCloseArrive() {
+    void bytesSentJustBeforeCloseArrive()
+    {
         QFETCH(QByteArray, greeting);
         QFETCH(QByteArray, before);
         if (!bringTo(Stage::Open))
@@ -498,12 +532,14 @@ private slots:
 
     // The server ends the connection while the client runs no event loop, so the
     // sending is what finds out: the end is reported once, inside that SendStr.
-    void sendFindsTheConnectionBroken_data() {
+    void sendFindsTheConnectionBroken_data()
+    {
         QTest::addColumn<bool>("reset");
         QTest::newRow("server closed") << false;
         QTest::newRow("server reset") << true;
     }
-    void sendFindsTheConnectionBroken() {
+    void sendFindsTheConnectionBroken()
+    {
         QFETCH(bool, reset);
         if (!bringTo(Stage::Open))
             return;
@@ -525,7 +561,8 @@ private slots:
     }
 
     // What the handlers of an IRC session do: close on a final line, reconnect when ended.
-    void handlersMayCloseAndReconnect() {
+    void handlersMayCloseAndReconnect()
+    {
         if (!bringTo(Stage::Open))
             return;
         ws->OnDataAvailable = [&] {
@@ -555,7 +592,8 @@ private slots:
     // and the delivery is still queued (here because the handler left the bytes waiting) when,
     // say, a timer sends a PING. Those bytes must not be lost: they are delivered, and the end is
     // reported after them.
-    void sendBeforeTheLastBytesAreDeliveredKeepsThem() {
+    void sendBeforeTheLastBytesAreDeliveredKeepsThem()
+    {
         if (!bringTo(Stage::Open))
             return;
         bool reading = false;
@@ -585,7 +623,8 @@ private slots:
 
     // A send that finds the connection reset while received bytes still wait: the bytes are
     // handled and the end reported, both before the send returns.
-    void sendOnResetConnectionDeliversWaitingBytesThenEnds() {
+    void sendOnResetConnectionDeliversWaitingBytesThenEnds()
+    {
         if (!bringTo(Stage::Open))
             return;
         bool reading = false;
@@ -608,7 +647,8 @@ private slots:
 
     // Connect on an open connection ends it first; a handler that reconnects on that end
     // must not leave two connections behind, the older one able to end the newer.
-    void connectWhileOpenWithAReconnectingHandler() {
+    void connectWhileOpenWithAReconnectingHandler()
+    {
         if (!bringTo(Stage::Open))
             return;
         bool reconnect = true;
@@ -639,14 +679,16 @@ private slots:
         QVERIFY(ws->IsOpen());
     }
 
-    void destroyingRaisesNoEvent_data() {
+    void destroyingRaisesNoEvent_data()
+    {
         QTest::addColumn<Stage>("stage");
         QTest::addColumn<QByteArray>("waiting");
         QTest::newRow("connecting") << Stage::Connecting << QByteArray();
         QTest::newRow("open") << Stage::Open << QByteArray();
         QTest::newRow("open, bytes waiting") << Stage::Open << QByteArray("abc");
     }
-    void destroyingRaisesNoEvent() {
+    void destroyingRaisesNoEvent()
+    {
         QFETCH(Stage, stage);
         QFETCH(QByteArray, waiting);
         if (!bringTo(stage))

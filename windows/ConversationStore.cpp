@@ -9,12 +9,14 @@
 
 namespace {
 
-bool IsContinuation(char c) {
+bool IsContinuation(char c)
+{
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // The length of the UTF-8 sequence that lead byte c begins; 0 when c begins none.
-int SequenceLength(char c) {
+int SequenceLength(char c)
+{
     const auto b = static_cast<unsigned char>(c);
     if (b >= 0xC2 && b <= 0xDF)
         return 2;
@@ -25,7 +27,8 @@ int SequenceLength(char c) {
     return 0;
 }
 
-bool IsValidUtf8(QByteArrayView bytes) {
+bool IsValidUtf8(QByteArrayView bytes)
+{
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = utf8(bytes);
     return !utf8.hasError();
@@ -36,7 +39,8 @@ bool IsValidUtf8(QByteArrayView bytes) {
 ConversationStore::ConversationStore() = default;
 ConversationStore::~ConversationStore() = default;
 
-void ConversationStore::Append(QByteArrayView piece) {
+void ConversationStore::Append(QByteArrayView piece)
+{
     const qsizetype base = size_;
     const qsizetype firstLine = LineCount();
     Write(piece);
@@ -60,7 +64,8 @@ void ConversationStore::Append(QByteArrayView piece) {
         waiting_ = FindTail(LineCount() - 1);
 }
 
-void ConversationStore::Clear() {
+void ConversationStore::Clear()
+{
     chunks_.clear();
     size_ = 0;
     lineEnds_.Clear();
@@ -69,20 +74,23 @@ void ConversationStore::Clear() {
     displayStarts_.Clear();
 }
 
-QByteArray ConversationStore::Text() const {
+QByteArray ConversationStore::Text() const
+{
     QByteArray text(size_, Qt::Uninitialized);
     CopyOut(0, size_, text.data());
     return text;
 }
 
-QByteArray ConversationStore::LineBytes(qsizetype i) const {
+QByteArray ConversationStore::LineBytes(qsizetype i) const
+{
     const qsizetype start = LineStart(i);
     QByteArray bytes(ContentEnd(i) - start, Qt::Uninitialized);
     CopyOut(start, start + bytes.size(), bytes.data());
     return bytes;
 }
 
-QString ConversationStore::LineText(qsizetype i) const {
+QString ConversationStore::LineText(qsizetype i) const
+{
     QByteArray bytes = LineBytes(i);
     if (i > 0) {
         if (const int joined = JoinedLength(i - 1))
@@ -93,7 +101,8 @@ QString ConversationStore::LineText(qsizetype i) const {
     return DecodeForDisplay(bytes);
 }
 
-qsizetype ConversationStore::DisplayOffset(qsizetype line) const {
+qsizetype ConversationStore::DisplayOffset(qsizetype line) const
+{
     const qsizetype count = LineCount();
     if (count == 0)
         return 0;
@@ -107,11 +116,13 @@ qsizetype ConversationStore::DisplayOffset(qsizetype line) const {
     return displayStarts_[count - 1] + LineText(count - 1).size() + 1;
 }
 
-qsizetype ConversationStore::DisplaySize() const {
+qsizetype ConversationStore::DisplaySize() const
+{
     return DisplayOffset(LineCount());
 }
 
-qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const {
+qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const
+{
     const qsizetype count = LineCount();
     if (count == 0)
         return 0;
@@ -128,7 +139,8 @@ qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const {
     return low;
 }
 
-void ConversationStore::Write(QByteArrayView bytes) {
+void ConversationStore::Write(QByteArrayView bytes)
+{
     const char* from = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -143,7 +155,8 @@ void ConversationStore::Write(QByteArrayView bytes) {
     }
 }
 
-void ConversationStore::Index(QByteArrayView piece, qsizetype base) {
+void ConversationStore::Index(QByteArrayView piece, qsizetype base)
+{
     const char* begin = piece.data();
     const char* end = begin + piece.size();
     for (const char* p = begin; p < end; ++p) {
@@ -159,7 +172,8 @@ void ConversationStore::Index(QByteArrayView piece, qsizetype base) {
     lineEnds_.Push(base + piece.size() + 2);
 }
 
-qsizetype ConversationStore::ContentEnd(qsizetype i) const {
+qsizetype ConversationStore::ContentEnd(qsizetype i) const
+{
     const qsizetype start = LineStart(i);
     const qsizetype end = lineEnds_[i];
     auto at = [this](qsizetype offset) {
@@ -170,7 +184,8 @@ qsizetype ConversationStore::ContentEnd(qsizetype i) const {
     return end - 1;
 }
 
-void ConversationStore::CopyOut(qsizetype from, qsizetype to, char* out) const {
+void ConversationStore::CopyOut(qsizetype from, qsizetype to, char* out) const
+{
     while (from < to) {
         const qsizetype offset = from % kChunkSize;
         const qsizetype n = std::min(to - from, kChunkSize - offset);
@@ -180,7 +195,8 @@ void ConversationStore::CopyOut(qsizetype from, qsizetype to, char* out) const {
     }
 }
 
-std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype line) const {
+std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype line) const
+{
     QByteArray bytes = LineBytes(line);
     if (line > 0) {
         if (const int joined = JoinedLength(line - 1))
@@ -200,7 +216,8 @@ std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype lin
     return std::nullopt;
 }
 
-int ConversationStore::JoinedLength(qsizetype giver) const {
+int ConversationStore::JoinedLength(qsizetype giver) const
+{
     const auto found =
         std::lower_bound(joins_.begin(), joins_.end(), giver,
                          [](const auto& join, qsizetype line) { return join.first < line; });

@@ -52,12 +52,14 @@ private:
         qsizetype Size() const { return size_; }
         T& operator[](qsizetype i) { return blocks_[i / BlockSize][i % BlockSize]; }
         const T& operator[](qsizetype i) const { return blocks_[i / BlockSize][i % BlockSize]; }
-        void Push(T value) {
+        void Push(T value)
+        {
             if (size_ % BlockSize == 0 && size_ / BlockSize == qsizetype(blocks_.size()))
                 blocks_.push_back(std::unique_ptr<T[]>(new T[BlockSize]));
             (*this)[size_++] = value;
         }
-        void Clear() {
+        void Clear()
+        {
             blocks_.clear();
             size_ = 0;
         }

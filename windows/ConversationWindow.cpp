@@ -11,8 +11,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind)
-    : host_(host), kind_(kind)
+ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
 {
 }
 
@@ -22,15 +21,22 @@ ConversationWindow::~ConversationWindow()
     host_.RemoveConversationWindow(this);
 }
 
-void ConversationWindow::AppendLine(QByteArrayView line) { Conversation()->Append(line); }
+void ConversationWindow::AppendLine(QByteArrayView line)
+{
+    Conversation()->Append(line);
+}
 
-void ConversationWindow::ClearConversation() { Conversation()->Clear(); }
+void ConversationWindow::ClearConversation()
+{
+    Conversation()->Clear();
+}
 
 void ConversationWindow::CloseWindow()
 {
     // Closed once the current event is done: until then the window keeps its place in the
     // list, and no other window is activated in the middle of a walk.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void ConversationWindow::SetCaption(const QByteArray& caption)

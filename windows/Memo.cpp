@@ -22,12 +22,14 @@ constexpr qint64 kFrameMs = 16;
 // Lines laid out and kept: a screenful many times over, far fewer than a conversation holds.
 constexpr int kKeptLayouts = 256;
 
-qreal LayoutHeight(const QTextLayout* layout) {
+qreal LayoutHeight(const QTextLayout* layout)
+{
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
     return last.y() + last.height();
 }
 
-int ToInt(qsizetype value) {
+int ToInt(qsizetype value)
+{
     return int(std::min<qsizetype>(value, INT_MAX));
 }
 
@@ -37,13 +39,15 @@ class MemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 public:
     explicit MemoAccessible(Memo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QAccessible::State state() const override {
+    QAccessible::State state() const override
+    {
         QAccessible::State state = QAccessibleWidget::state();
         state.readOnly = true;
         state.multiLine = true;
@@ -51,7 +55,8 @@ public:
         return state;
     }
 
-    void selection(int index, int* startOffset, int* endOffset) const override {
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
         *startOffset = *endOffset = 0;
         if (index != 0 || selectionCount() == 0)
             return;
@@ -61,26 +66,31 @@ public:
         *endOffset = Offset(std::max(anchor, caret));
     }
     int selectionCount() const override { return memo()->Anchor() != memo()->Caret() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override {
+    void addSelection(int startOffset, int endOffset) override
+    {
         setSelection(0, startOffset, endOffset);
     }
-    void removeSelection(int index) override {
+    void removeSelection(int index) override
+    {
         if (index == 0)
             memo()->Select(memo()->Caret(), memo()->Caret());
     }
-    void setSelection(int index, int startOffset, int endOffset) override {
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
         if (index == 0)
             memo()->Select(PlaceOf(startOffset), PlaceOf(endOffset));
     }
 
     int cursorPosition() const override { return Offset(memo()->Caret()); }
-    void setCursorPosition(int position) override {
+    void setCursorPosition(int position) override
+    {
         memo()->Select(PlaceOf(position), PlaceOf(position));
     }
 
     QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
 
-    QString text(int startOffset, int endOffset) const override {
+    QString text(int startOffset, int endOffset) const override
+    {
         QString text;
         if (store().LineCount() == 0)
             return text;
@@ -98,7 +108,8 @@ public:
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
-                         int* endOffset) const override {
+                         int* endOffset) const override
+    {
         *startOffset = *endOffset = 0;
         const int count = characterCount();
         if (count == 0 || offset < 0)
@@ -141,7 +152,8 @@ public:
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
-                             int* endOffset) const override {
+                             int* endOffset) const override
+    {
         int start = 0;
         int end = 0;
         textAtOffset(offset, boundary, &start, &end);
@@ -152,7 +164,8 @@ public:
     }
 
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
-                            int* endOffset) const override {
+                            int* endOffset) const override
+    {
         int start = 0;
         int end = 0;
         textAtOffset(offset, boundary, &start, &end);
@@ -164,21 +177,25 @@ public:
 
     int characterCount() const override { return ToInt(store().DisplaySize()); }
 
-    QRect characterRect(int offset) const override {
+    QRect characterRect(int offset) const override
+    {
         const QRect rect = memo()->CharacterRect(PlaceOf(offset));
         if (rect.isEmpty())
             return rect;
         return rect.translated(memo()->viewport()->mapToGlobal(QPoint(0, 0)));
     }
-    int offsetAtPoint(const QPoint& point) const override {
+    int offsetAtPoint(const QPoint& point) const override
+    {
         return Offset(memo()->PlaceAt(memo()->viewport()->mapFromGlobal(point)));
     }
 
-    void scrollToSubstring(int startIndex, int) override {
+    void scrollToSubstring(int startIndex, int) override
+    {
         memo()->ScrollToLine(store().LineAtDisplayOffset(startIndex));
     }
 
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
         // One look for all the text.
         *startOffset = 0;
         *endOffset = std::max(characterCount(), offset);
@@ -189,10 +206,12 @@ private:
     Memo* memo() const { return static_cast<Memo*>(widget()); }
     const ConversationStore& store() const { return memo()->Store(); }
 
-    int Offset(Memo::Place place) const {
+    int Offset(Memo::Place place) const
+    {
         return ToInt(store().DisplayOffset(place.line) + place.column);
     }
-    Memo::Place PlaceOf(int offset) const {
+    Memo::Place PlaceOf(int offset) const
+    {
         if (store().LineCount() == 0 || offset <= 0)
             return {};
         const qsizetype line = store().LineAtDisplayOffset(offset);
@@ -201,7 +220,8 @@ private:
     }
 };
 
-QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* object) {
+QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* object)
+{
     if (className == QLatin1String("Memo") && object && object->isWidgetType())
         return new MemoAccessible(static_cast<Memo*>(object));
     return nullptr;
@@ -209,7 +229,8 @@ QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* o
 
 } // namespace
 
-Memo::Memo(QWidget* parent) : QAbstractScrollArea(parent), layouts_(kKeptLayouts) {
+Memo::Memo(QWidget* parent) : QAbstractScrollArea(parent), layouts_(kKeptLayouts)
+{
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(MemoAccessibleFactory);
         return true;
@@ -239,7 +260,8 @@ Memo::Memo(QWidget* parent) : QAbstractScrollArea(parent), layouts_(kKeptLayouts
 
 Memo::~Memo() = default;
 
-void Memo::Append(QByteArrayView piece) {
+void Memo::Append(QByteArrayView piece)
+{
     // The last line may have been waiting for the rest of a character.
     if (LineCount() > 0)
         layouts_.remove(LineCount() - 1);
@@ -247,7 +269,8 @@ void Memo::Append(QByteArrayView piece) {
     ScheduleRefresh();
 }
 
-void Memo::Clear() {
+void Memo::Clear()
+{
     const bool hadText = LineCount() > 0;
     store_.Clear();
     ForgetLayouts();
@@ -263,14 +286,16 @@ void Memo::Clear() {
     Refresh();
 }
 
-void Memo::Select(Place anchor, Place caret) {
+void Memo::Select(Place anchor, Place caret)
+{
     anchor_ = anchor;
     caret_ = caret;
     ReportSelection();
     viewport()->update();
 }
 
-QString Memo::SelectedText() const {
+QString Memo::SelectedText() const
+{
     const auto [from, to] = std::minmax(anchor_, caret_);
     if (from == to)
         return QString();
@@ -280,17 +305,20 @@ QString Memo::SelectedText() const {
     return text;
 }
 
-void Memo::Copy() const {
+void Memo::Copy() const
+{
     const QString text = SelectedText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
 }
 
-void Memo::ScrollToLine(qsizetype line) {
+void Memo::ScrollToLine(qsizetype line)
+{
     SetTop({std::clamp<qsizetype>(line, 0, std::max<qsizetype>(LineCount() - 1, 0)), 0});
 }
 
-QRect Memo::CharacterRect(Place place) {
+QRect Memo::CharacterRect(Place place)
+{
     QRect rect;
     ForEachVisible([&](qsizetype line, QTextLayout* layout, qreal y) {
         if (line != place.line)
@@ -307,7 +335,8 @@ QRect Memo::CharacterRect(Place place) {
     return rect;
 }
 
-Memo::Place Memo::PlaceAt(QPoint point) {
+Memo::Place Memo::PlaceAt(QPoint point)
+{
     Place place;
     bool found = false;
     ForEachVisible([&](qsizetype line, QTextLayout* layout, qreal y) {
@@ -328,7 +357,8 @@ Memo::Place Memo::PlaceAt(QPoint point) {
     return place;
 }
 
-void Memo::paintEvent(QPaintEvent*) {
+void Memo::paintEvent(QPaintEvent*)
+{
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
     painter.setPen(palette().color(QPalette::Text));
@@ -348,13 +378,15 @@ void Memo::paintEvent(QPaintEvent*) {
     });
 }
 
-void Memo::resizeEvent(QResizeEvent* event) {
+void Memo::resizeEvent(QResizeEvent* event)
+{
     QAbstractScrollArea::resizeEvent(event);
     ForgetLayouts();
     Refresh();
 }
 
-void Memo::changeEvent(QEvent* event) {
+void Memo::changeEvent(QEvent* event)
+{
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         ForgetLayouts();
@@ -362,7 +394,8 @@ void Memo::changeEvent(QEvent* event) {
     }
 }
 
-void Memo::scrollContentsBy(int, int) {
+void Memo::scrollContentsBy(int, int)
+{
     if (settingBar_)
         return;
     const int value = verticalScrollBar()->value();
@@ -372,7 +405,8 @@ void Memo::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void Memo::wheelEvent(QWheelEvent* event) {
+void Memo::wheelEvent(QWheelEvent* event)
+{
     const int rowsPerNotch = std::max(1, QApplication::wheelScrollLines());
     wheelRemainder_ += event->angleDelta().y();
     const int rows = wheelRemainder_ * rowsPerNotch / 120;
@@ -382,7 +416,8 @@ void Memo::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void Memo::keyPressEvent(QKeyEvent* event) {
+void Memo::keyPressEvent(QKeyEvent* event)
+{
     const int page =
         std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
     if (event->matches(QKeySequence::Copy)) {
@@ -411,7 +446,8 @@ void Memo::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void Memo::mousePressEvent(QMouseEvent* event) {
+void Memo::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -421,7 +457,8 @@ void Memo::mousePressEvent(QMouseEvent* event) {
     selecting_ = true;
 }
 
-void Memo::mouseMoveEvent(QMouseEvent* event) {
+void Memo::mouseMoveEvent(QMouseEvent* event)
+{
     if (!selecting_ || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint point = event->position().toPoint();
@@ -433,7 +470,8 @@ void Memo::mouseMoveEvent(QMouseEvent* event) {
     Select(anchor_, PlaceAt(point));
 }
 
-void Memo::mouseReleaseEvent(QMouseEvent* event) {
+void Memo::mouseReleaseEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton || !selecting_)
         return;
     selecting_ = false;
@@ -443,7 +481,8 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
         clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 
-void Memo::mouseDoubleClickEvent(QMouseEvent* event) {
+void Memo::mouseDoubleClickEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton)
         return;
     // The word under the pointer.
@@ -459,11 +498,13 @@ void Memo::mouseDoubleClickEvent(QMouseEvent* event) {
                {place.line, end < 0 ? shown.size() : end});
 }
 
-void Memo::contextMenuEvent(QContextMenuEvent* event) {
+void Memo::contextMenuEvent(QContextMenuEvent* event)
+{
     menu_->exec(event->globalPos());
 }
 
-QTextLayout* Memo::Layout(qsizetype line) {
+QTextLayout* Memo::Layout(qsizetype line)
+{
     if (QTextLayout* kept = layouts_.object(line))
         return kept;
     auto* layout = new QTextLayout(store_.LineText(line), font());
@@ -484,7 +525,8 @@ QTextLayout* Memo::Layout(qsizetype line) {
     return layout;
 }
 
-Memo::Top Memo::BottomTop() {
+Memo::Top Memo::BottomTop()
+{
     // The highest first row from which every row to the end still fits on screen.
     const qreal height = viewport()->height() - 2 * kMargin;
     qreal used = 0;
@@ -502,11 +544,13 @@ Memo::Top Memo::BottomTop() {
     return {};
 }
 
-Memo::Top Memo::CurrentTop() {
+Memo::Top Memo::CurrentTop()
+{
     return following_ ? BottomTop() : top_;
 }
 
-void Memo::ScrollRows(qsizetype rows) {
+void Memo::ScrollRows(qsizetype rows)
+{
     Top top = CurrentTop();
     const Top bottom = BottomTop();
     for (; rows > 0 && top < bottom; --rows) {
@@ -524,13 +568,15 @@ void Memo::ScrollRows(qsizetype rows) {
     SetTop(top);
 }
 
-void Memo::SetTop(Top top) {
+void Memo::SetTop(Top top)
+{
     following_ = top >= BottomTop();
     top_ = top;
     Refresh();
 }
 
-void Memo::Refresh() {
+void Memo::Refresh()
+{
     refreshTimer_.stop();
     sinceRefresh_.restart();
     const Top bottom = BottomTop();
@@ -554,18 +600,21 @@ void Memo::Refresh() {
     viewport()->update();
 }
 
-void Memo::ScheduleRefresh() {
+void Memo::ScheduleRefresh()
+{
     if (refreshTimer_.isActive())
         return;
     // At most one refresh a frame: under a flood, lines arrive far faster than anyone reads.
     refreshTimer_.start(std::max<qint64>(0, kFrameMs - sinceRefresh_.elapsed()));
 }
 
-void Memo::ForgetLayouts() {
+void Memo::ForgetLayouts()
+{
     layouts_.clear();
 }
 
-template <typename Visit> void Memo::ForEachVisible(Visit visit) {
+template <typename Visit> void Memo::ForEachVisible(Visit visit)
+{
     if (LineCount() == 0)
         return;
     const Top top = CurrentTop();
@@ -580,12 +629,14 @@ template <typename Visit> void Memo::ForEachVisible(Visit visit) {
     }
 }
 
-QString Memo::LineSlice(qsizetype line, qsizetype from, qsizetype to) const {
+QString Memo::LineSlice(qsizetype line, qsizetype from, qsizetype to) const
+{
     const QString shown = LineText(line);
     return to < 0 ? shown.mid(from) : shown.mid(from, to - from);
 }
 
-void Memo::ReportSelection() {
+void Memo::ReportSelection()
+{
     if (!QAccessible::isActive())
         return;
     const auto [from, to] = std::minmax(anchor_, caret_);

@@ -24,7 +24,8 @@ public:
     bool hidden = false;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == window_ && event->type() == QEvent::Hide && !hidden) {
             hidden = true;
             text = window_->Memo1->Text();
@@ -39,7 +40,8 @@ private:
 // Types path as the file name in a save dialog and presses OK, as a user does. Not with
 // selectFile(): it leaves the name field alone while the field has the focus, and a file the
 // dialog selected in its list (the one chosen last, once the folder is read) wins over the name.
-inline void SaveAs(QWidget* modal, const QString& path) {
+inline void SaveAs(QWidget* modal, const QString& path)
+{
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
     if (!name) {
@@ -61,13 +63,15 @@ inline const QString kConnectedMenu =
 // The test class calls init() and cleanup() from its own slots of those names.
 class AppTest {
 protected:
-    void init() {
+    void init()
+    {
         app_ = std::make_unique<AppFixture>();
         server_ = &app_->server;
         QVERIFY(server_->listening());
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         const QStringList stuck = app_->stuckDialogs;
         app_.reset();
         QVERIFY2(stuck.isEmpty(), qPrintable("unanswered: " + stuck.join(", ")));
@@ -75,12 +79,14 @@ protected:
 
     TForm1& frame() { return app_->frame(); }
     void setSettings(const QString& host, const QString& port, const QString& nick = "pepe",
-                     const QString& user = "juan", const QString& full = "Juan Perez") {
+                     const QString& user = "juan", const QString& full = "Juan Perez")
+    {
         app_->setSettings(host, port, nick, user, full);
     }
     bool connectClient() { return app_->connectClient(); }
 
-    QList<TForm4*> statusWindows() {
+    QList<TForm4*> statusWindows()
+    {
         QList<TForm4*> found;
         for (int i = 0; i < frame().MDIChildCount(); ++i) {
             ConversationWindow* window = frame().MDIChildren(i);
@@ -90,19 +96,22 @@ protected:
         return found;
     }
 
-    TForm4* status() {
+    TForm4* status()
+    {
         const QList<TForm4*> found = statusWindows();
         return found.isEmpty() ? nullptr : found.constFirst();
     }
 
-    QByteArray statusText() {
+    QByteArray statusText()
+    {
         TForm4* window = status();
         return window ? window->Memo1->Text() : QByteArray("<no status window>");
     }
 
     // The enabled state of the menu items that follow the connection, as compared with
     // kConnectedMenu and kDisconnectedMenu.
-    QString menuState() {
+    QString menuState()
+    {
         const TForm1& m = frame();
         return QStringLiteral("Conectar=%1 Configuración=%2 Desconectar=%3 Entrar en Canal=%4 "
                               "Enviar Comando=%5")
@@ -114,13 +123,15 @@ protected:
     }
 
     // A private window, created as the program does.
-    TForm4* openPrivate(const QByteArray& caption) {
+    TForm4* openPrivate(const QByteArray& caption)
+    {
         auto* window = new TForm4(frame(), WindowKind::Private);
         window->SetCaption(caption);
         return window;
     }
 
-    void typeAndEnter(TForm4* window, const QString& text) {
+    void typeAndEnter(TForm4* window, const QString& text)
+    {
         // One key per character, carrying the character itself (keyClicks takes Latin-1 keys
         // only).
         for (const QChar c : text)
@@ -135,7 +146,8 @@ protected:
 
 // Runs the tests of class Tests in a whole application. A test that closes the main window
 // must not end the run.
-template <class Tests> int RunAppTests(int argc, char** argv) {
+template <class Tests> int RunAppTests(int argc, char** argv)
+{
     Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     Tests tests;

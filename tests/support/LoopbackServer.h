@@ -33,8 +33,14 @@ public:
     quint16 portNumber() const { return server_.serverPort(); }
     QString port() const { return QString::number(server_.serverPort()); }
 
-    bool waitForConnection() { return QTest::qWaitFor([this] { return !peer.isNull(); }, kWaitMs); }
-    bool waitForClientClosed() { return QTest::qWaitFor([this] { return clientClosed; }, kWaitMs); }
+    bool waitForConnection()
+    {
+        return QTest::qWaitFor([this] { return !peer.isNull(); }, kWaitMs);
+    }
+    bool waitForClientClosed()
+    {
+        return QTest::qWaitFor([this] { return clientClosed; }, kWaitMs);
+    }
 
     // One chunk: small writes on loopback arrive in one piece.
     void send(const QByteArray& bytes)
@@ -66,8 +72,8 @@ public:
     void resetPeer()
     {
         const linger abortive{1, 0};
-        ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                     &abortive, sizeof abortive);
+        ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                     sizeof abortive);
         peer->abort();
     }
 

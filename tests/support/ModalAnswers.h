@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <QDeadlineTimer>
 #include <functional>
 #include <memory>
 

@@ -14,7 +14,8 @@
 #include <QStringList>
 
 // Every line of a window's conversation as its view shows it.
-inline QStringList Shown(ConversationWindow* window) {
+inline QStringList Shown(ConversationWindow* window)
+{
     QStringList lines;
     const Memo* memo = window->Conversation();
     for (qsizetype i = 0; i < memo->LineCount(); ++i)
@@ -23,7 +24,8 @@ inline QStringList Shown(ConversationWindow* window) {
 }
 
 // The rows a channel window's nick list shows.
-inline QStringList Listed(TForm2* window) {
+inline QStringList Listed(TForm2* window)
+{
     QStringList rows;
     const QAbstractItemModel* model = window->ListBox1->model();
     for (int row = 0; row < model->rowCount(); ++row)
@@ -33,7 +35,8 @@ inline QStringList Listed(TForm2* window) {
 
 // Answers the next chooser: types name in its field and presses "Entrar". Any other dialog
 // is closed.
-inline void AnswerChooserWith(const QString& name) {
+inline void AnswerChooserWith(const QString& name)
+{
     AnswerNextModal([name](QWidget* modal) {
         if (auto* chooser = qobject_cast<TForm5*>(modal)) {
             chooser->Edit1->setText(name);
