@@ -9,21 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-bool IsStatusWindow(const ChatWindow* window)
-{
-    return window && window->Kind() != WindowKind::Channel && window->Caption() == "#Status";
-}
-
-bool IsChannelWindow(const ChatWindow* window)
-{
-    return window && window->Kind() == WindowKind::Channel;
-}
-
-bool IsPrivateWindow(const ChatWindow* window)
-{
-    return window && window->Kind() != WindowKind::Channel && !IsStatusWindow(window);
-}
-
 void Reactions::ProcesarLineas(const QByteArray& chunk)
 {
     // All complete lines are cut before any reaction runs: a reaction may wait in a dialog,
