@@ -3,6 +3,8 @@
 // flood, to be looked at. Without an argument it runs itself for 100000 and for 1000000 lines,
 // each in a fresh process so that the peak memory is that flood's own. Offscreen unless a
 // platform is set.
+#include "BenchSupport.h"
+
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "windows/Memo.h"
@@ -30,18 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A field of /proc/self/status, in KiB.
-long StatusKiB(const char* field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 // Line i of the flood, about 80 bytes, from one of 10,000 senders.
 void AppendFloodLine(QByteArray& out, int i)
 {
@@ -65,15 +55,7 @@ class FloodServer {
 public:
     explicit FloodServer(int lines) : lines_(lines)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 1);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~FloodServer()
@@ -129,18 +111,13 @@ private:
 int RunFlood(Application& app, int lines, int holdSeconds)
 {
     FloodServer server(lines);
-    QTemporaryDir dir;
     // Settings files in place, so that no failure box waits for an answer at start-up.
-    for (const char* name : {"ConfigIRC.cfg", "Servidores.cfg", "Canales.cfg"}) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        if (file.open(QIODevice::WriteOnly) && qstrcmp(name, "ConfigIRC.cfg") == 0)
-            file.write("127.0.0.1\r\n6667\r\npepe\r\njuan\r\nJuan Perez\r\n");
-    }
+    QTemporaryDir dir;
+    if (!WriteSettingsFiles(dir.path(), server.Port(), "pepe"))
+        return 1;
     Forms forms(dir.path());
     forms.Form1.resize(1024, 700);
     forms.Form1.show();
-    forms.Form3.Edit1->setText("127.0.0.1");
-    forms.Form3.Edit2->setText(QString::number(server.Port()));
     forms.Form1.Conectar1->trigger();
     QElapsedTimer wait;
     wait.start();
@@ -244,13 +221,5 @@ int main(int argc, char** argv)
     if (argc > 1)
         return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0);
 
-    int failures = 0;
-    for (const char* lines : {"100000", "1000000"}) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(lines)});
-        run.waitForFinished(300000);
-        failures += run.exitCode() != 0;
-    }
-    return failures;
+    return RunEachInFreshProcess({"100000", "1000000"}, 300000);
 }

@@ -5,6 +5,8 @@
 // channels with nick lists of their own. Without an argument it runs itself with 1 and with
 // 50, each in a fresh process so that the peak memory is that run's own. Offscreen unless a
 // platform is set.
+#include "BenchSupport.h"
+
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "platform/WSocket.h"
@@ -47,18 +49,6 @@ constexpr int kOtherMembers = 200;
 const QByteArray kServer = ":irc.parlotex.test";
 const QByteArray kChannel = "#canal";
 
-// A field of /proc/self/status, in KiB.
-long StatusKiB(const char* field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 // The CPU time of the calling thread, in ms: the client's own work, whatever the server does.
 double ThreadCpuMs()
 {
@@ -78,15 +68,7 @@ class PhaseServer {
 public:
     explicit PhaseServer(std::function<void()> wake) : wake_(std::move(wake))
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 1);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = ListenOnLoopback(port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~PhaseServer()
@@ -336,15 +318,8 @@ int RunWith(Application& app, int windows)
     });
     // The settings files the client reads at start-up: this server, and no lists.
     QTemporaryDir dir;
-    const QByteArray config =
-        "127.0.0.1\r\n" + QByteArray::number(server.Port()) + "\r\nyo\r\nyo\r\nYo Mismo\r\n";
-    for (const auto& [name, bytes] : {std::pair{"ConfigIRC.cfg", config},
-                                      {"Servidores.cfg", QByteArray()},
-                                      {"Canales.cfg", QByteArray()}}) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
-    }
+    if (!WriteSettingsFiles(dir.path(), server.Port(), "yo"))
+        return 1;
     Forms forms(dir.path());
     TForm1& frame = forms.Form1;
     frame.resize(1024, 700);
@@ -435,13 +410,5 @@ int main(int argc, char** argv)
     if (argc > 1)
         return RunWith(app, std::clamp(std::atoi(argv[1]), 1, 200));
 
-    int failures = 0;
-    for (const char* windows : {"1", "50"}) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(windows)});
-        run.waitForFinished(600000);
-        failures += run.exitCode() != 0;
-    }
-    return failures;
+    return RunEachInFreshProcess({"1", "50"}, 600000);
 }
