@@ -13,11 +13,11 @@ namespace {
 
 // Builds the window list from one string per window, position 0 first: "S:#Status",
 // "P:ana", "C:#canal:ana,luis" (a channel window and its nick list).
-QList<FakeWindow*> Build(FakeWindows& windows, const QStringList& spec)
+QList<FakeWindow*> Build(FakeWindows& windows, const QStringList& layout)
 {
     QList<FakeWindow*> built;
-    for (qsizetype i = spec.size(); i-- > 0;) {
-        const QStringList parts = spec[i].split(':');
+    for (qsizetype i = layout.size(); i-- > 0;) {
+        const QStringList parts = layout[i].split(':');
         const WindowKind kind = parts[0] == "S"   ? WindowKind::Status
                                 : parts[0] == "P" ? WindowKind::Private
                                                   : WindowKind::Channel;
