@@ -1,4 +1,5 @@
-# Records what one raw client receives from ngircd in a scripted session, for the seed inputs.
+# Records what one raw client receives from ngircd in a scripted session: the sample inputs
+# that the fuzzing starts from.
 # Usage: python3 fuzz/capture_session.py PORT SCRATCH_DIR OUTPUT
 import os
 import socket

@@ -85,7 +85,7 @@ struct Random {
 };
 
 // Where the received bytes are cut into chunks: chosen by one byte of mode and count and
-// three bytes of seed.
+// three bytes that start its random numbers.
 std::vector<size_t> ChunkEnds(const QByteArray& text, uint8_t shape, Random random)
 {
     const size_t size = static_cast<size_t>(text.size());

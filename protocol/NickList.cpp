@@ -14,11 +14,11 @@ bool operator==(const CaseBlindNick& a, const CaseBlindNick& b)
     return EqualIgnoringCase(a.nick, b.nick);
 }
 
-size_t qHash(const CaseBlindNick& key, size_t seed)
+size_t qHash(const CaseBlindNick& key, size_t salt)
 {
     QVarLengthArray<char, 64> folded(key.nick.size());
     std::transform(key.nick.begin(), key.nick.end(), folded.begin(), FoldedLetter);
-    return qHash(QByteArrayView(folded.data(), folded.size()), seed);
+    return qHash(QByteArrayView(folded.data(), folded.size()), salt);
 }
 
 void NickList::LiveSlots::Rebuild(const std::vector<Slot>& entries, qsizetype capacity)

@@ -14,7 +14,7 @@
 struct CaseBlindNick {
     QByteArray nick;
     friend bool operator==(const CaseBlindNick& a, const CaseBlindNick& b);
-    friend size_t qHash(const CaseBlindNick& key, size_t seed);
+    friend size_t qHash(const CaseBlindNick& key, size_t salt);
 };
 
 class NickList : public QAbstractListModel {

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang in build-fuzz and runs each for a given time. Afterwards
 # fuzz/corpus/<target>/ holds a minimised corpus (the fewest inputs that reach every edge
 # reached by the kept and the new inputs) plus every finding, kept as finding-<sha1> so
-# that the replay tests fail until it is fixed, and every seed-* input, kept as it is.
+# that the replay tests fail until it is fixed, and every sample-* input (recorded traffic the
+# fuzzing starts from), kept as it is.
 # Usage: scripts/fuzz.sh [seconds per target, default 600] [targets..., default every fuzz/fuzz_*.cpp]
 # Extra libFuzzer flags may be given in FUZZ_FLAGS.
 set -euo pipefail
@@ -46,8 +47,8 @@ for target in "${targets[@]}"; do
     # Edges only, not hit counts: otherwise nearly every input counts as new.
     "$binary" -merge=1 -use_counters=0 "$work/min" "$corpus" "$work/new" >"$work/merge" 2>&1 || true
     if grep -q 'MERGE-OUTER: successful' "$work/merge"; then
-        find "$corpus" -type f ! -name 'finding-*' ! -name 'seed-*' -delete
-        for kept in "$corpus"/finding-* "$corpus"/seed-*; do
+        find "$corpus" -type f ! -name 'finding-*' ! -name 'sample-*' -delete
+        for kept in "$corpus"/finding-* "$corpus"/sample-*; do
             [ -e "$kept" ] && rm -f "$work/min/$(sha1sum "$kept" | cut -d' ' -f1)"
         done
         cp "$work"/min/* "$corpus"/ 2>/dev/null || true
