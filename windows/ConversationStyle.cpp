@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <limits>
 
 namespace {
@@ -61,4 +62,13 @@ void StyleNickList(QListView* list)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
     list->setAccessibleName(QStringLiteral("Nicks"));
+}
+
+QWidget* FillingPanel(QWidget* control)
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control);
+    return panel;
 }

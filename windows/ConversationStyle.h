@@ -15,3 +15,5 @@ void StyleConversation(Memo* memo);
 void StyleSaveButton(QToolButton* button, int width, int height);
 // Black nick list with aqua bold Verdana, 11 pixels high, rows 13 pixels high.
 void StyleNickList(QListView* list);
+// A panel without margins whose one control fills it.
+QWidget* FillingPanel(QWidget* control);

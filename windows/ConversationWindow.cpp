@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
 {
@@ -66,8 +67,20 @@ ConversationWindow::HandlerScope::~HandlerScope()
         window_->deleteLater();
 }
 
-void ConversationWindow::UseInputStrip(InputStrip* strip)
+void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip, QSize size)
 {
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(conversationArea, 1);
+    layout->addWidget(strip);
+    setWidget(body);
+    setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(size);
+
     QLineEdit* field = strip->Edit1;
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });

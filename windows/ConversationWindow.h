@@ -71,8 +71,10 @@ protected:
         ConversationWindow* window_;
     };
 
-    // Enter in the strip's field sends the typed line; its button saves the conversation.
-    void UseInputStrip(InputStrip* strip);
+    // Lays the window out: the conversation area above the input strip, the border with the
+    // system menu and the minimize and maximize buttons, the given size. Enter in the strip's
+    // field sends the typed line; its button saves the conversation.
+    void SetUpBody(QWidget* conversationArea, InputStrip* strip, QSize size);
 
     // Enter in the input field: sends "PRIVMSG <caption> :<text>", echoes "<nick> text" into
     // the conversation and empties the field. The text goes exactly as typed.

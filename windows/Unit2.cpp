@@ -12,51 +12,31 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
-#include <QVBoxLayout>
 
 TForm2::TForm2(ChatHost& host) : ConversationWindow(host, WindowKind::Channel)
 {
     nicks_ = new NickList(this);
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    Panel4 = new QWidget(body);
+    Memo1 = new Memo;
+    StyleConversation(Memo1);
+    Panel3 = FillingPanel(Memo1);
+    ListBox1 = new QListView;
+    ListBox1->setModel(nicks_);
+    StyleNickList(ListBox1);
+    Panel2 = FillingPanel(ListBox1);
+    Panel2->setFixedWidth(103);
+    Panel4 = new QWidget;
     auto* panel4Layout = new QHBoxLayout(Panel4);
     panel4Layout->setContentsMargins(0, 0, 0, 0);
     panel4Layout->setSpacing(0);
-    Panel3 = new QWidget(Panel4);
-    auto* panel3Layout = new QVBoxLayout(Panel3);
-    panel3Layout->setContentsMargins(0, 0, 0, 0);
-    Memo1 = new Memo(Panel3);
-    StyleConversation(Memo1);
-    panel3Layout->addWidget(Memo1);
-    Panel2 = new QWidget(Panel4);
-    Panel2->setFixedWidth(103);
-    auto* panel2Layout = new QVBoxLayout(Panel2);
-    panel2Layout->setContentsMargins(0, 0, 0, 0);
-    ListBox1 = new QListView(Panel2);
-    ListBox1->setModel(nicks_);
-    StyleNickList(ListBox1);
-    panel2Layout->addWidget(ListBox1);
     panel4Layout->addWidget(Panel3, 1);
     panel4Layout->addWidget(Panel2);
 
-    Panel1 = new InputStrip(25, body);
+    Panel1 = new InputStrip(25, nullptr);
     Edit1 = Panel1->Edit1;
     SpeedButton1 = Panel1->SpeedButton1;
+    SetUpBody(Panel4, Panel1, QSize(392, 229));
 
-    layout->addWidget(Panel4, 1);
-    layout->addWidget(Panel1);
-    setWidget(body);
-    setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    resize(392, 229);
-
-    UseInputStrip(Panel1);
     connect(ListBox1, &QListView::doubleClicked, this,
             [this] { RunCommand([this] { ListBox1DblClick(); }); });
 

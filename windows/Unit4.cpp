@@ -1,7 +1,6 @@
 // TForm4: the status window and the private conversation window.
 #include "windows/Unit4.h"
 
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "windows/ConversationStyle.h"
 #include "windows/InputStrip.h"
@@ -9,35 +8,16 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
 {
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    Panel2 = new QWidget(body);
-    auto* panel2Layout = new QVBoxLayout(Panel2);
-    panel2Layout->setContentsMargins(0, 0, 0, 0);
-    Memo1 = new Memo(Panel2);
+    Memo1 = new Memo;
     StyleConversation(Memo1);
-    panel2Layout->addWidget(Memo1);
-
-    Panel1 = new InputStrip(24, body);
+    Panel2 = FillingPanel(Memo1);
+    Panel1 = new InputStrip(24, nullptr);
     Edit1 = Panel1->Edit1;
     SpeedButton1 = Panel1->SpeedButton1;
-
-    layout->addWidget(Panel2, 1);
-    layout->addWidget(Panel1);
-    setWidget(body);
-    setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    resize(435, 304);
-
-    UseInputStrip(Panel1);
+    SetUpBody(Panel2, Panel1, QSize(435, 304));
 
     host_.AddConversationWindow(this);
     FormShow();
