@@ -89,6 +89,19 @@ QByteArray ConversationStore::LineBytes(qsizetype i) const
     return bytes;
 }
 
+QByteArrayView ConversationStore::LineView(qsizetype i, QByteArray& buffer) const
+{
+    const qsizetype start = LineStart(i);
+    const qsizetype end = ContentEnd(i);
+    if (start == end)
+        return {};
+    if (start / kChunkSize == (end - 1) / kChunkSize)
+        return QByteArrayView(chunks_[start / kChunkSize].get() + start % kChunkSize, end - start);
+    buffer.resize(end - start);
+    CopyOut(start, end, buffer.data());
+    return buffer;
+}
+
 QString ConversationStore::LineText(qsizetype i) const
 {
     QByteArray bytes = LineBytes(i);

@@ -35,6 +35,9 @@ public:
     qsizetype LineCount() const { return lineEnds_.Size(); }
     // Line i's stored bytes, without its line end.
     QByteArray LineBytes(qsizetype i) const;
+    // Line i's stored bytes without a copy where they lie in one chunk (else copied into
+    // buffer), for reading many lines fast. Valid until the store or buffer changes.
+    QByteArrayView LineView(qsizetype i, QByteArray& buffer) const;
     // Line i as the view shows it.
     QString LineText(qsizetype i) const;
 

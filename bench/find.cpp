@@ -1,0 +1,91 @@
+// Find benchmark: searching a 1,000,000-line conversation upwards from its end, for a word
+// near the top and for words that are not there, over ASCII lines and over lines of which one
+// in ten holds ñ or á.
+// Usage: find
+#include "conversation/Search.h"
+#include "windows/ConversationStore.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 1000000;
+constexpr int kRuns = 5;
+
+// A chat line of about 70 bytes; every tenth one holds Spanish letters when accented is set.
+QByteArray ChatLine(int i, bool accented)
+{
+    QByteArray line = "<usuario" + QByteArray::number(i % 97) + "> ";
+    if (accented && i % 10 == 0)
+        line += "el niño comió más tortilla en la mañana, ";
+    else
+        line += "the quick brown fox jumps over the lazy dog, ";
+    return line + "line " + QByteArray::number(i);
+}
+
+void Fill(ConversationStore& store, bool accented)
+{
+    for (int i = 0; i < kLines; ++i)
+        store.Append(i == 100 ? QByteArray("<ana> look at the Zanahoria over there")
+                              : ChatLine(i, accented));
+}
+
+// This thread's processor time in milliseconds: on a machine shared with other work it shows
+// what the search itself costs, where the elapsed time also holds the waits for a processor.
+double ThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Medians of kRuns searches from the end upwards: elapsed and processor time.
+void Measure(const ConversationStore& store, const char* label, const QString& needle)
+{
+    std::vector<double> elapsed;
+    std::vector<double> processor;
+    std::optional<TextMatch> match;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        const double before = ThreadMs();
+        timer.start();
+        match = FindUpwards(store, needle, TextPlace{store.LineCount(), 0});
+        elapsed.push_back(timer.nsecsElapsed() / 1e6);
+        processor.push_back(ThreadMs() - before);
+    }
+    std::printf("  %-30s %7.1f ms elapsed, %7.1f ms processor  %s\n", label, Median(elapsed),
+                Median(processor),
+                match ? qPrintable(QStringLiteral("found at line %1").arg(match->line))
+                      : "not found");
+}
+
+} // namespace
+
+int main()
+{
+    for (const bool accented : {false, true}) {
+        ConversationStore store;
+        Fill(store, accented);
+        std::printf("%d lines, %s, %lld bytes:\n", kLines,
+                    accented ? "one in ten with ñ/á" : "ASCII",
+                    static_cast<long long>(store.Size()));
+        Measure(store, "\"zanahoria\", near the top", QStringLiteral("zanahoria"));
+        Measure(store, "\"ornitorrinco\", not there", QStringLiteral("ornitorrinco"));
+        Measure(store, "\"kiwi\", not there", QStringLiteral("kiwi"));
+        Measure(store, "\"piñata\", not there", QStringLiteral("piñata"));
+    }
+    return 0;
+}
