@@ -23,7 +23,18 @@ TTextFader* MakeFader(TGradiente* parent, int top, const QColor& colour, const Q
     fader->setPalette(palette);
     fader->SetTransparent(true);
     fader->SetLines(lines);
+    // A screen reader can read every line at once, and the one on show as it changes.
+    fader->setAccessibleDescription(lines.join(u'\n'));
     return fader;
+}
+
+// The name a screen reader gives a fader: the line fading in, or else the one shown.
+void NameAfterLine(TTextFader* fader)
+{
+    const QString incoming = fader->IncomingLine();
+    const QString line = incoming.isEmpty() ? fader->ShownLine() : incoming;
+    if (fader->accessibleName() != line)
+        fader->setAccessibleName(line);
 }
 
 } // namespace
@@ -43,6 +54,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent)
     Gradiente1->SetCiclico(false);
     Gradiente1->SetColorNotOver(Qt::white);
     Gradiente1->SetTiempoApagado(1);
+    Gradiente1->setAccessibleName(QStringLiteral("Acerca de Parlotex"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Gradiente1);
@@ -55,6 +67,9 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent)
         MakeFader(Gradiente1, 56, QGuiApplication::palette().color(QPalette::WindowText),
                   {QStringLiteral("Proyecto Parlotex"), QStringLiteral("parlotex@example.org"),
                    QStringLiteral("https://parlotex.example.org")});
+    // The faders repaint whenever their line changes.
+    TextFader1->installEventFilter(this);
+    TextFader2->installEventFilter(this);
 
     // Closing (close box, Escape or any other end of the dialog) hides the box.
     connect(this, &QDialog::finished, this, &TForm6::FormClose);
@@ -66,6 +81,13 @@ void TForm6::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && (watched == TextFader1 || watched == TextFader2))
+        NameAfterLine(static_cast<TTextFader*>(watched));
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm6::FormShow()

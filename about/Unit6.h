@@ -17,6 +17,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Keeps each fader's accessible name on the line it shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-// filesDirectory is where the settings and list files lie: the program's own directory in
+// filesDirectory is where the settings and list files lie: the one SettingsFolder chose in
 // a real run, a scratch directory in tests.
 struct Forms {
     explicit Forms(const QString& filesDirectory) : Form3(filesDirectory), Form5(filesDirectory)

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "about/Unit6.h"
+#include "app/Mnemonics.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/ShowModal.h"
@@ -83,6 +84,17 @@ void TForm1::CreateMenu()
     Mosaico1 = Ventana1->addAction(QStringLiteral("Mosaico"));
     connect(Mosaico1, &QAction::triggered, this, Command(this, &TForm1::Mosaico1Click));
     Acercade1 = command(QStringLiteral("Acerca de ..."), &TForm1::Acercade1Click);
+
+    auto* mnemonics = new MenuMnemonics(this);
+    mnemonics->AddToBar(Conectar1, QStringLiteral("&Conectar"));
+    mnemonics->AddToBar(Desconectar1, QStringLiteral("&Desconectar"));
+    mnemonics->AddToBar(EntrarenCanal1, QStringLiteral("&Entrar en Canal"));
+    mnemonics->AddToBar(EnviarMensaje1, QStringLiteral("Enviar C&omando"));
+    mnemonics->AddToBar(Configurar1, QStringLiteral("Con&figuración"));
+    mnemonics->AddToBar(Ventana1->menuAction(), QStringLiteral("&Ventana"));
+    mnemonics->AddToMenu(Ventana1, Cascada1, QStringLiteral("&Cascada"));
+    mnemonics->AddToMenu(Ventana1, Mosaico1, QStringLiteral("&Mosaico"));
+    mnemonics->AddToBar(Acercade1, QStringLiteral("&Acerca de ..."));
 }
 
 void TForm1::SetMenuConnected(bool connected)

@@ -76,6 +76,7 @@ void TGradiente::SetTiempoApagado(qint32 ms)
 void TGradiente::SetCaption(const QString& caption)
 {
     caption_ = caption;
+    setAccessibleName(caption);
     repaint();
 }
 

@@ -2,7 +2,10 @@
 # Installs what building, running and testing Parlotex need on Debian 12 (idempotent).
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev libgl-dev ngircd fonts-dejavu-core)
+# dpkg-dev and file let cpack work out the Debian package's dependencies; qt6-translations-l10n
+# gives the toolkit's own texts in Spanish; libqt6svg6 draws the SVG icon.
+packages=(build-essential cmake qt6-base-dev libgl-dev ngircd fonts-dejavu-core dpkg-dev file
+    qt6-qpa-plugins qt6-translations-l10n libqt6svg6)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -33,10 +33,17 @@ Info = Parlotex local server
 Listen = 127.0.0.1
 Ports = 6667
 MotdPhrase = "Bienvenido a Parlotex"
+[Limits]
+# ngircd drops a connection that is still unregistered after PongTimeout seconds (20 by
+# default; it has no setting of its own for that); ten minutes leave time to register by hand.
+PongTimeout = 600
 [Options]
 PAM = no
 DNS = no
 Ident = no
+# A user mode set at registration makes the server confirm it with a MODE line, which
+# opens the channel chooser by itself.
+DefaultUserModes = i
 CONF
     chmod a+rx "$work"
     /usr/sbin/ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &

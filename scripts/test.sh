@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Parlotex twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test in both builds. Any failing test or sanitizer report fails the run.
+# and runs every test in both builds; installs the plain build into a scratch folder and builds
+# its Debian package, checking both. Any failing test, check or sanitizer report fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -11,6 +12,9 @@ echo "== plain build =="
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure)
+
+echo "== install and Debian package =="
+"$root/scripts/check-install.sh" "$root/build"
 
 echo "== sanitizer build =="
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPARLOTEX_SANITIZE=ON >/dev/null

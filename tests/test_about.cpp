@@ -12,6 +12,7 @@
 #include "platform/TextFade.h"
 #include "platform/TickCount.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QPainter>
@@ -104,6 +105,7 @@ private slots:
     void faderBackground();
 
     void aboutBoxShownTwiceFromMenuWhileServerSends();
+    void screenReaderNames();
 };
 
 void TestAbout::cleanup()
@@ -656,6 +658,36 @@ void TestAbout::aboutBoxShownTwiceFromMenuWhileServerSends()
     QVERIFY(second.visibleWhenReady);
     QVERIFY(box.isHidden());
     QVERIFY(app.stuckDialogs.isEmpty());
+}
+
+// What a screen reader meets: the gradient named by its caption, and each line of the box
+// named as it comes in, all of a fader's lines in its description.
+void TestAbout::screenReaderNames()
+{
+    const auto name = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    TGradiente gradient;
+    gradient.SetCaption(QStringLiteral("Parlotex"));
+    QCOMPARE(name(&gradient), QStringLiteral("Parlotex"));
+
+    TForm6 box;
+    TTextFader* fader = box.TextFader1;
+    QCOMPARE(QAccessible::queryAccessibleInterface(fader)->text(QAccessible::Description),
+             fader->Lines().join(u'\n'));
+    fader->SetLineDelay(200);
+    fader->SetFadeDelay(1);
+    fader->SetFadeStep(50);
+    QStringList names;
+    box.show();
+    QVERIFY(QTest::qWaitFor([&] {
+        if (names.isEmpty() || names.constLast() != name(fader))
+            names.append(name(fader));
+        return names.size() >= 3;
+    }));
+    QCOMPARE(names.mid(0, 3), QStringList({"", "Parlotex 1.0", "Programa simple de Chat"}));
+    QCOMPARE(name(box.Gradiente1), QStringLiteral("Acerca de Parlotex"));
 }
 
 int main(int argc, char** argv)

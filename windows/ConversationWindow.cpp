@@ -81,6 +81,13 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
                    Qt::WindowCloseButtonHint);
     resize(size);
 
+    // A screen reader names the conversation after its window.
+    Memo* conversation = Conversation();
+    conversation->setAccessibleName(QStringLiteral("Conversación"));
+    connect(this, &QWidget::windowTitleChanged, conversation, [conversation](const QString& title) {
+        conversation->setAccessibleName(QStringLiteral("Conversación ") + title);
+    });
+
     QLineEdit* field = strip->Edit1;
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });

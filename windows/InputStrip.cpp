@@ -17,6 +17,7 @@ InputStrip::InputStrip(int buttonHeight, QWidget* parent) : QWidget(parent)
     Edit1->setAccessibleName(QStringLiteral("Mensaje"));
     SpeedButton1 = new QToolButton(this);
     StyleSaveButton(SpeedButton1, 23, buttonHeight);
+    SpeedButton1->setAccessibleName(QStringLiteral("Guardar Conversación"));
     layout->addWidget(Edit1, 1);
     layout->addWidget(SpeedButton1);
 }
