@@ -25,6 +25,11 @@ QList<QByteArray> TypedLines(QByteArrayView text)
     return lines;
 }
 
+bool FitsInLine(QByteArrayView text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
 KeyboardTarget KeyboardOnOpening(Opener opener, bool typing, bool hasInputField)
 {
     if (opener == Opener::ReceivedMessage && typing)

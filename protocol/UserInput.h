@@ -12,6 +12,9 @@
 // user sees no break where one stands, so they neither split nor survive.
 QList<QByteArray> TypedLines(QByteArrayView text);
 
+// Whether text can stand inside one sent line: it holds no CR, LF or NUL.
+bool FitsInLine(QByteArrayView text);
+
 // Who brings a window up: the user (joining, a nick's double-click, a click, the window list,
 // Ctrl+Tab, connecting), or a message received from someone.
 enum class Opener { User, ReceivedMessage };

@@ -54,11 +54,14 @@ private slots:
 
     void typedLines_data();
     void typedLines();
+    void fitsInLine_data();
+    void fitsInLine();
     void keyboardOnOpening_data();
     void keyboardOnOpening();
 
     void pasteInInputField_data();
     void pasteInInputField();
+    void captionWithLineBreakSendsNothing();
     void pasteInSendCommand_data();
     void pasteInSendCommand();
 
@@ -139,6 +142,24 @@ void TestTyping::typedLines_data()
     QTest::newRow("only NUL") << QByteArray("\0", 1) << Lines{""};
     QTest::newRow("NUL beside breaks") << QByteArray("a\0\r\n\0\r\nb", 8) << Lines{"a", "b"};
     QTest::newRow("blank line kept") << QByteArray("uno\n \ndos") << Lines{"uno", " ", "dos"};
+}
+
+void TestTyping::fitsInLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("name") << QByteArray("#linux") << true;
+    QTest::newRow("empty") << QByteArray("") << true;
+    QTest::newRow("CR") << QByteArray("a\rb") << false;
+    QTest::newRow("LF") << QByteArray("a\nb") << false;
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << false;
+}
+
+void TestTyping::fitsInLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fits);
+    QCOMPARE(FitsInLine(text), fits);
 }
 
 void TestTyping::typedLines()
@@ -223,6 +244,20 @@ void TestTyping::pasteInInputField()
     QVERIFY(server_->sync());
     QCOMPARE(server_->receivedBeforeSync(), sent);
     QVERIFY(server_->peer && !server_->clientClosed);
+}
+
+void TestTyping::captionWithLineBreakSendsNothing()
+{
+    QVERIFY(connectClient());
+    // Only a server can send such a name; the lone LF stays inside the received line.
+    auto* peer = qobject_cast<TForm4*>(receivePrivate("a\nb", "hola"));
+    QVERIFY(peer);
+    server_->received.clear();
+    typeAndEnter(peer, "QUIT");
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+    QCOMPARE(peer->Edit1->text(), QStringLiteral("QUIT"));
+    QCOMPARE(peer->Memo1->Text(), QByteArray("<a\nb> hola\r\n"));
 }
 
 void TestTyping::pasteInSendCommand_data()

@@ -94,6 +94,10 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
 void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)
 {
     HandlerScope scope(this);
+    // A caption that no line can hold (a name received with a line break in it) names no one
+    // the server could understand: nothing is sent, and the typed text stays.
+    if (!FitsInLine(caption_))
+        return;
     for (const QByteArray& text : TypedLines(field->text().toUtf8())) {
         host_.SendLine("PRIVMSG " + caption_ + " :" + text + "\r\n");
         memo->Append("<" + host_.Nick() + "> " + text);
