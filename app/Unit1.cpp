@@ -8,6 +8,7 @@
 #include "platform/ShowModal.h"
 #include "platform/Text.h"
 #include "platform/WSocket.h"
+#include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
 #include "windows/Memo.h"
@@ -147,6 +148,38 @@ void TForm1::WindowActivated(ConversationWindow* window)
     if (window == nullptr || it == windows_.end())
         return;
     std::rotate(windows_.begin(), it, it + 1);
+    GiveKeyboard(window);
+}
+
+void TForm1::GiveKeyboard(ConversationWindow* window)
+{
+    // After the frame has placed the focus where it keeps it for the window (the part last
+    // focused), and after its creator has hidden the status window's input strip.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window = QPointer<ConversationWindow>(window)] {
+            if (window && ClientArea->activeSubWindow() == window)
+                window->TakeKeyboard(
+                    KeyboardOnOpening(Opener::User, false, window->InputField() != nullptr));
+        },
+        Qt::QueuedConnection);
+}
+
+ConversationWindow* TForm1::EnclosingWindow(QWidget* widget)
+{
+    for (QObject* parent = widget->parent(); parent; parent = parent->parent())
+        if (auto* window = qobject_cast<ConversationWindow*>(parent))
+            return window;
+    return nullptr;
+}
+
+QLineEdit* TForm1::FieldBeingTyped() const
+{
+    auto* field = qobject_cast<QLineEdit*>(focusWidget());
+    if (!field || field->text().isEmpty())
+        return nullptr;
+    const ConversationWindow* window = EnclosingWindow(field);
+    return window && window->InputField() == field ? field : nullptr;
 }
 
 void TForm1::AddConversationWindow(ConversationWindow* window)
@@ -182,10 +215,20 @@ void TForm1::RemoveConversationWindow(ConversationWindow* window)
 
 ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
 {
+    const QPointer<QLineEdit> typing = FieldBeingTyped();
+    const bool keepTyping = KeyboardOnOpening(Opener::ReceivedMessage, typing != nullptr, true) ==
+                            KeyboardTarget::Unchanged;
     auto* window = new TForm4(*this, WindowKind::Private);
     window->SetCaption(caption);
     window->ClearConversation();
     BringToFront(window);
+    if (keepTyping && typing) {
+        // The window of the line being typed stays the active one, with the keyboard in that
+        // line, and the new window stays in front of it.
+        ClientArea->setActiveSubWindow(EnclosingWindow(typing));
+        typing->setFocus(Qt::OtherFocusReason);
+        window->raise();
+    }
     return window;
 }
 
@@ -252,12 +295,15 @@ void TForm1::Desconectar1Click()
 void TForm1::EnviarMensaje1Click()
 {
     QString typed;
-    if (!InputQuery(QStringLiteral("Mensaje al Servidor"), QStringLiteral("Mensaje "), typed) ||
-        typed.isEmpty())
+    if (!InputQuery(QStringLiteral("Mensaje al Servidor"), QStringLiteral("Mensaje "), typed))
         return;
-    const QByteArray text = typed.toUtf8();
-    WSocket1->SendStr(text + "\r\n");
-    reactions_.AppendToStatusWindows(text);
+    // A text of several lines goes as one command per line; an empty command is not sent.
+    for (const QByteArray& text : TypedLines(typed.toUtf8())) {
+        if (text.isEmpty())
+            continue;
+        WSocket1->SendStr(text + "\r\n");
+        reactions_.AppendToStatusWindows(text);
+    }
 }
 
 void TForm1::Configurar1Click()

@@ -79,6 +79,12 @@ private:
     void SetMenuConnected(bool connected);
     void FormShow();
     void WindowActivated(ConversationWindow* window);
+    // Puts the keyboard in the window, once the frame has finished activating it.
+    void GiveKeyboard(ConversationWindow* window);
+    // The conversation input field that has the focus, when it holds unsent text.
+    QLineEdit* FieldBeingTyped() const;
+    // The conversation window that holds widget, if any.
+    static ConversationWindow* EnclosingWindow(QWidget* widget);
     void PruneWindowList();
     QLineEdit* SettingField(Setting setting) const;
 

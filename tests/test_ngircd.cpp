@@ -7,6 +7,7 @@
 #include "windows/Memo.h"
 #include "windows/Unit4.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -148,6 +149,7 @@ private slots:
     void initTestCase();
     void registersByHandChatsAnswersPingsAndQuits();
     void channelAndPrivateChatFollowAnotherClient();
+    void twoLinePasteGoesAsTwoMessages();
 
 private:
     TForm4* StatusWindow(TForm1& main);
@@ -292,6 +294,38 @@ void TestNgircd::channelAndPrivateChatFollowAnotherClient()
     QVERIFY(QTest::qWaitFor([&] { return channel.isNull(); }, 5000));
     QVERIFY(StatusWindow(main)->Memo1->Text().contains("Saliendo del Canal #parlotex\r\n"));
     QCOMPARE(app.stuckDialogs, QStringList());
+}
+
+void TestNgircd::twoLinePasteGoesAsTwoMessages()
+{
+    Observer observer;
+    QVERIFY(observer.Join(port_, "#pegado"));
+    AppFixture app;
+    QPointer<TForm4> status = ConnectAndRegister(app, port_);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return status && status->Memo1->Text().contains(" 001 tester "); }, 5000));
+    AnswerChooserWith("pegado");
+    app.frame().EntrarenCanal1->trigger();
+    QVERIFY(!app.windows("#pegado").isEmpty());
+    QPointer<TForm2> channel = qobject_cast<TForm2*>(app.windows("#pegado").constFirst());
+    QVERIFY(channel);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(channel), QStringList{"***Ha entrado en el Canal tester"},
+                              5000);
+
+    QGuiApplication::clipboard()->setText("hola\r\nQUIT :adios");
+    QTest::keyClick(channel->Edit1, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+    QVERIFY(observer.WaitForLineFrom("tester", " PRIVMSG #pegado :QUIT :adios"));
+    QVERIFY(observer.WaitForLineFrom("tester", " PRIVMSG #pegado :hola\r"));
+
+    // Still connected: the next line arrives too, and nobody saw us quit.
+    QTest::keyClicks(channel->Edit1, "sigo");
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+    QVERIFY(observer.WaitForLineFrom("tester", " PRIVMSG #pegado :sigo"));
+    QVERIFY(!observer.Received().contains(" QUIT "));
+    QVERIFY(channel);
+    QCOMPARE(Shown(channel), (QStringList{"***Ha entrado en el Canal tester", "<tester> hola",
+                                          "<tester> QUIT :adios", "<tester> sigo"}));
 }
 
 int main(int argc, char** argv)

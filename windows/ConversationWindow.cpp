@@ -4,6 +4,8 @@
 #include "platform/Application.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "protocol/UserInput.h"
+#include "protocol/WindowTitle.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
@@ -43,7 +45,7 @@ void ConversationWindow::CloseWindow()
 void ConversationWindow::SetCaption(const QByteArray& caption)
 {
     caption_ = caption;
-    setWindowTitle(DecodeForDisplay(caption));
+    setWindowTitle(LiteralTitle(DecodeForDisplay(caption)));
 }
 
 void ConversationWindow::Retire()
@@ -89,6 +91,7 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
     });
 
     QLineEdit* field = strip->Edit1;
+    input_ = field;
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
     connect(strip->SpeedButton1, &QToolButton::clicked, this,
@@ -98,10 +101,28 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
 void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)
 {
     HandlerScope scope(this);
-    const QByteArray text = field->text().toUtf8();
-    host_.SendLine("PRIVMSG " + caption_ + " :" + text + "\r\n");
-    memo->Append("<" + host_.Nick() + "> " + text);
+    // A caption that no line can hold (a name received with a line break in it) names no one
+    // the server could understand: nothing is sent, and the typed text stays.
+    if (!FitsInLine(caption_))
+        return;
+    for (const QByteArray& text : TypedLines(field->text().toUtf8())) {
+        host_.SendLine("PRIVMSG " + caption_ + " :" + text + "\r\n");
+        memo->Append("<" + host_.Nick() + "> " + text);
+    }
     field->clear();
+}
+
+QLineEdit* ConversationWindow::InputField() const
+{
+    return input_ && input_->isVisibleTo(this) ? input_ : nullptr;
+}
+
+void ConversationWindow::TakeKeyboard(KeyboardTarget target)
+{
+    if (target == KeyboardTarget::InputField && InputField())
+        InputField()->setFocus(Qt::OtherFocusReason);
+    else if (target == KeyboardTarget::Conversation)
+        Conversation()->setFocus(Qt::OtherFocusReason);
 }
 
 void ConversationWindow::SaveConversation(const Memo* memo)

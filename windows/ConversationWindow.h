@@ -3,6 +3,7 @@
 #pragma once
 
 #include "protocol/ClientWindows.h"
+#include "protocol/UserInput.h"
 
 #include <QByteArray>
 #include <QMdiSubWindow>
@@ -56,6 +57,10 @@ public:
 
     // The conversation shown in the window.
     virtual Memo* Conversation() = 0;
+    // The input field, or nullptr when the window shows none (the status window).
+    QLineEdit* InputField() const;
+    // Puts the keyboard focus where target says.
+    void TakeKeyboard(KeyboardTarget target);
 
 protected:
     // Held by every handler that can send or open a dialog, since the connection can end
@@ -77,7 +82,8 @@ protected:
     void SetUpBody(QWidget* conversationArea, InputStrip* strip, QSize size);
 
     // Enter in the input field: sends "PRIVMSG <caption> :<text>", echoes "<nick> text" into
-    // the conversation and empties the field. The text goes exactly as typed.
+    // the conversation and empties the field. The text goes exactly as typed; a pasted text of
+    // several lines goes as one message per line.
     void SendTypedLine(QLineEdit* field, Memo* memo);
     // Asks for a path (starting from the one chosen last) and writes the conversation there
     // exactly as held, replacing an existing file without a question.
@@ -87,6 +93,7 @@ protected:
 
 private:
     QString lastSavePath_;
+    QLineEdit* input_ = nullptr;
     const WindowKind kind_;
     QByteArray caption_;
     int runningHandlers_ = 0;

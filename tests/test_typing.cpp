@@ -1,0 +1,465 @@
+// What the user types and pastes, and where the keyboard goes: pasted texts of several lines in
+// the input field and in "Enviar Comando", the focus after each way a window comes up, a
+// private message arriving while the user types, and captions shown exactly.
+#include "support/AppTest.h"
+#include "support/WindowContents.h"
+
+#include "protocol/UserInput.h"
+
+#include <QClipboard>
+#include <QMdiArea>
+#include <QProxyStyle>
+#include <QStyleOptionTitleBar>
+
+namespace {
+
+// Puts text on the clipboard and presses Ctrl+V in field, as a user pastes.
+void Paste(QLineEdit* field, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A style that keeps the text it was last asked to paint in a title bar.
+class TitleRecorder : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override
+    {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionTitleBar*>(option);
+            control == CC_TitleBar && bar)
+            painted = bar->text;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable QString painted;
+};
+
+// The text the window's title bar shows.
+QString PaintedTitle(QMdiSubWindow* window)
+{
+    TitleRecorder recorder;
+    window->setStyle(&recorder);
+    window->grab();
+    window->setStyle(nullptr);
+    return recorder.painted;
+}
+
+} // namespace
+
+class TestTyping : public QObject, protected AppTest {
+    Q_OBJECT
+private slots:
+    void init() { AppTest::init(); }
+    void cleanup() { AppTest::cleanup(); }
+
+    void typedLines_data();
+    void typedLines();
+    void fitsInLine_data();
+    void fitsInLine();
+    void keyboardOnOpening_data();
+    void keyboardOnOpening();
+
+    void pasteInInputField_data();
+    void pasteInInputField();
+    void captionWithLineBreakSendsNothing();
+    void pasteInSendCommand_data();
+    void pasteInSendCommand();
+
+    void focusOnOpening_data();
+    void focusOnOpening();
+    void focusOnActivating_data();
+    void focusOnActivating();
+    void privateMessageWhileNotTyping();
+    void privateMessageWhileTyping();
+
+    void captionShownExactly_data();
+    void captionShownExactly();
+
+private:
+    // Joins name's channel through the chooser; its window.
+    TForm2* join(const QString& name);
+    // Connects and joins name's channel; its window, once its input field has the keyboard.
+    // What the client sent until then is forgotten.
+    TForm2* joinedChannel(const QString& name);
+    // A private message from nick, handled by the client when this returns.
+    ConversationWindow* receivePrivate(const QByteArray& nick, const QByteArray& text);
+    QWidget* focused() { return QApplication::focusWidget(); }
+};
+
+TForm2* TestTyping::join(const QString& name)
+{
+    AnswerChooserWith(name);
+    frame().EntrarenCanal1->trigger();
+    // The window system gives the frame the keyboard back once the chooser has closed.
+    frame().activateWindow();
+    if (!QTest::qWaitForWindowActive(&frame()))
+        return nullptr;
+    const QList<ConversationWindow*> found = app_->windows("#" + name.toUtf8());
+    return found.isEmpty() ? nullptr : qobject_cast<TForm2*>(found.constFirst());
+}
+
+TForm2* TestTyping::joinedChannel(const QString& name)
+{
+    if (!connectClient() || !QTest::qWaitForWindowActive(&frame()))
+        return nullptr;
+    TForm2* channel = join(name);
+    if (!channel || !QTest::qWaitFor([&] { return focused() == channel->Edit1; }) ||
+        !server_->sync())
+        return nullptr;
+    server_->received.clear();
+    return channel;
+}
+
+ConversationWindow* TestTyping::receivePrivate(const QByteArray& nick, const QByteArray& text)
+{
+    server_->send(":" + nick + "!" + nick + "@pc PRIVMSG pepe :" + text + "\r\n");
+    if (!server_->sync())
+        return nullptr;
+    const QList<ConversationWindow*> found = app_->windows(nick);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+// ---- the decisions ----
+
+void TestTyping::typedLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("lines");
+
+    using Lines = QList<QByteArray>;
+    QTest::newRow("one line") << QByteArray("hola") << Lines{"hola"};
+    QTest::newRow("empty text is one empty line") << QByteArray("") << Lines{""};
+    QTest::newRow("blanks kept") << QByteArray("  hola  ") << Lines{"  hola  "};
+    QTest::newRow("CR LF") << QByteArray("hola\r\nQUIT :adios") << Lines{"hola", "QUIT :adios"};
+    QTest::newRow("CR") << QByteArray("uno\rdos") << Lines{"uno", "dos"};
+    QTest::newRow("LF") << QByteArray("uno\ndos") << Lines{"uno", "dos"};
+    QTest::newRow("LF CR is two breaks, the empty line skipped")
+        << QByteArray("uno\n\rdos") << Lines{"uno", "dos"};
+    QTest::newRow("empty lines skipped")
+        << QByteArray("\r\nuno\n\n\r\r\ndos\r\n") << Lines{"uno", "dos"};
+    QTest::newRow("only breaks") << QByteArray("\r\n\n") << Lines{};
+    QTest::newRow("NUL dropped") << QByteArray("a\0b", 3) << Lines{"ab"};
+    QTest::newRow("only NUL") << QByteArray("\0", 1) << Lines{""};
+    QTest::newRow("NUL beside breaks") << QByteArray("a\0\r\n\0\r\nb", 8) << Lines{"a", "b"};
+    QTest::newRow("blank line kept") << QByteArray("uno\n \ndos") << Lines{"uno", " ", "dos"};
+}
+
+void TestTyping::fitsInLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("name") << QByteArray("#linux") << true;
+    QTest::newRow("empty") << QByteArray("") << true;
+    QTest::newRow("CR") << QByteArray("a\rb") << false;
+    QTest::newRow("LF") << QByteArray("a\nb") << false;
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << false;
+}
+
+void TestTyping::fitsInLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fits);
+    QCOMPARE(FitsInLine(text), fits);
+}
+
+void TestTyping::typedLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, lines);
+    QCOMPARE(TypedLines(text), lines);
+}
+
+void TestTyping::keyboardOnOpening_data()
+{
+    QTest::addColumn<Opener>("opener");
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<bool>("hasInputField");
+    QTest::addColumn<KeyboardTarget>("target");
+
+    QTest::newRow("user opens") << Opener::User << false << true << KeyboardTarget::InputField;
+    QTest::newRow("user opens while a line waits")
+        << Opener::User << true << true << KeyboardTarget::InputField;
+    QTest::newRow("user opens the status window")
+        << Opener::User << false << false << KeyboardTarget::Conversation;
+    QTest::newRow("message, nobody typing")
+        << Opener::ReceivedMessage << false << true << KeyboardTarget::InputField;
+    QTest::newRow("message while typing")
+        << Opener::ReceivedMessage << true << true << KeyboardTarget::Unchanged;
+}
+
+void TestTyping::keyboardOnOpening()
+{
+    QFETCH(Opener, opener);
+    QFETCH(bool, typing);
+    QFETCH(bool, hasInputField);
+    QFETCH(KeyboardTarget, target);
+    QCOMPARE(KeyboardOnOpening(opener, typing, hasInputField), target);
+}
+
+// ---- pasted texts ----
+
+void TestTyping::pasteInInputField_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QStringList>("echo");
+
+    QTest::newRow("one line") << "hola" << QByteArray("PRIVMSG #linux :hola\r\n")
+                              << QStringList{"<pepe> hola"};
+    QTest::newRow("nothing pasted, Enter on the empty field")
+        << "" << QByteArray("PRIVMSG #linux :\r\n") << QStringList{"<pepe> "};
+    QTest::newRow("a command on the second line")
+        << "hola\r\nQUIT :adios"
+        << QByteArray("PRIVMSG #linux :hola\r\nPRIVMSG #linux :QUIT :adios\r\n")
+        << QStringList{"<pepe> hola", "<pepe> QUIT :adios"};
+    QTest::newRow("CR, LF and empty lines")
+        << "uno\r\rdos\n\ntres\n"
+        << QByteArray("PRIVMSG #linux :uno\r\nPRIVMSG #linux :dos\r\nPRIVMSG #linux :tres\r\n")
+        << QStringList{"<pepe> uno", "<pepe> dos", "<pepe> tres"};
+    QTest::newRow("only line breaks") << "\r\n\r\n" << QByteArray() << QStringList{};
+    QTest::newRow("blanks and UTF-8 kept")
+        << QString::fromUtf8(" canción \nadiós")
+        << QByteArray("PRIVMSG #linux : canci\xc3\xb3n \r\nPRIVMSG #linux :adi\xc3\xb3s\r\n")
+        << QStringList{QString::fromUtf8("<pepe>  canción "), QString::fromUtf8("<pepe> adiós")};
+    QTest::newRow("NUL dropped") << QStringLiteral("a") + QChar(0) + "b"
+                                 << QByteArray("PRIVMSG #linux :ab\r\n")
+                                 << QStringList{"<pepe> ab"};
+}
+
+void TestTyping::pasteInInputField()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, echo);
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+
+    if (!pasted.isEmpty())
+        Paste(channel->Edit1, pasted);
+    QCOMPARE(channel->Edit1->text(), pasted);
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+
+    QCOMPARE(Shown(channel), echo);
+    QCOMPARE(channel->Edit1->text(), QString());
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), sent);
+    QVERIFY(server_->peer && !server_->clientClosed);
+}
+
+void TestTyping::captionWithLineBreakSendsNothing()
+{
+    QVERIFY(connectClient());
+    // Only a server can send such a name; the lone LF stays inside the received line.
+    auto* peer = qobject_cast<TForm4*>(receivePrivate("a\nb", "hola"));
+    QVERIFY(peer);
+    server_->received.clear();
+    typeAndEnter(peer, "QUIT");
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+    QCOMPARE(peer->Edit1->text(), QStringLiteral("QUIT"));
+    QCOMPARE(peer->Memo1->Text(), QByteArray("<a\nb> hola\r\n"));
+}
+
+void TestTyping::pasteInSendCommand_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("one command, exactly as typed")
+        << " MODE pepe +i " << QByteArray(" MODE pepe +i \r\n");
+    QTest::newRow("registration in one go")
+        << "NICK pepe\r\nUSER pepe 0 * :Pepe Perez"
+        << QByteArray("NICK pepe\r\nUSER pepe 0 * :Pepe Perez\r\n");
+    QTest::newRow("CR, LF and empty lines") << "\nJOIN #linux\r\rQUIT\n"
+                                            << QByteArray("JOIN #linux\r\nQUIT\r\n");
+    QTest::newRow("only line breaks") << "\r\n\n" << QByteArray();
+    QTest::newRow("nothing") << "" << QByteArray();
+    QTest::newRow("NUL dropped") << QStringLiteral("PRIVMSG ana :a") + QChar(0) + "b"
+                                 << QByteArray("PRIVMSG ana :ab\r\n");
+    QTest::newRow("only NUL") << QString(QChar(0)) << QByteArray();
+}
+
+void TestTyping::pasteInSendCommand()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QByteArray, sent);
+    QVERIFY(connectClient());
+
+    QString inField;
+    AnswerNextModal([&](QWidget* box) {
+        auto* field = box->findChild<QLineEdit*>();
+        if (field && !pasted.isEmpty())
+            Paste(field, pasted);
+        inField = field ? field->text() : QStringLiteral("<no field>");
+        static_cast<QDialog*>(box)->accept();
+    });
+    frame().EnviarMensaje1->trigger();
+
+    QCOMPARE(inField, pasted);
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), sent);
+    // The status window shows each command as a command is shown: its line without CR LF.
+    QCOMPARE(statusText().left(sent.size()), sent);
+    QVERIFY(server_->peer && !server_->clientClosed);
+}
+
+// ---- where the keyboard goes ----
+
+void TestTyping::focusOnOpening_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("connecting: the status window's conversation") << "connect";
+    QTest::newRow("joining through the chooser") << "join";
+    QTest::newRow("double-click on a nick") << "double-click";
+    QTest::newRow("message while nobody types") << "message";
+}
+
+void TestTyping::focusOnOpening()
+{
+    QFETCH(QString, how);
+    if (how == "connect") {
+        QVERIFY(connectClient());
+        QVERIFY(QTest::qWaitForWindowActive(&frame()));
+        QTRY_COMPARE(focused(), status()->Memo1);
+        return;
+    }
+    TForm2* channel = joinedChannel("linux"); // the keyboard in its input field
+    QVERIFY(channel);
+    if (how == "join")
+        return;
+
+    ConversationWindow* opened = nullptr;
+    if (how == "message") {
+        opened = receivePrivate("ana", "hola");
+    } else {
+        server_->send(":irc 353 pepe = #linux :pepe luis\r\n");
+        QVERIFY(server_->sync());
+        const QModelIndex luis = channel->ListBox1->model()->index(1, 0);
+        QTRY_VERIFY(channel->ListBox1->visualRect(luis).isValid());
+        channel->ListBox1->setCurrentIndex(luis);
+        const QPoint at = channel->ListBox1->visualRect(luis).center();
+        QTest::mouseClick(channel->ListBox1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(channel->ListBox1->viewport(), Qt::LeftButton, {}, at);
+        const QList<ConversationWindow*> found = app_->windows("luis");
+        opened = found.isEmpty() ? nullptr : found.constFirst();
+    }
+    QVERIFY(opened);
+    QTRY_COMPARE(focused(), opened->InputField());
+    QCOMPARE(frame().ClientArea->activeSubWindow(), opened);
+}
+
+void TestTyping::focusOnActivating_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a click on the window") << "click";
+    QTest::newRow("the window list") << "list";
+    QTest::newRow("Ctrl+Tab") << "ctrl-tab";
+}
+
+void TestTyping::focusOnActivating()
+{
+    QFETCH(QString, how);
+    TForm2* first = joinedChannel("uno");
+    QVERIFY(first);
+    // The user last left the first window with its conversation focused.
+    QTest::mouseClick(first->Memo1->viewport(), Qt::LeftButton);
+    QTRY_COMPARE(focused(), first->Memo1);
+    TForm2* second = join("dos");
+    QVERIFY(second);
+    QTRY_COMPARE(focused(), second->Edit1);
+
+    if (how == "click")
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() / 2, 8));
+    else if (how == "list")
+        frame().ClientArea->setActiveSubWindow(first);
+    else
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
+
+    QTRY_COMPARE(frame().ClientArea->activeSubWindow(), first);
+    QTRY_COMPARE(focused(), first->Edit1);
+    QCOMPARE(frame().MDIChildren(0), first);
+}
+
+void TestTyping::privateMessageWhileNotTyping()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+
+    auto* peer = qobject_cast<TForm4*>(receivePrivate("ana", "hola"));
+    QVERIFY(peer);
+    QTRY_COMPARE(focused(), peer->Edit1);
+    // The user answers at once.
+    QTest::keyClicks(focused(), "que tal");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray("PRIVMSG ana :que tal\r\n"));
+    QCOMPARE(Shown(peer), (QStringList{"<ana> hola", "<pepe> que tal"}));
+}
+
+void TestTyping::privateMessageWhileTyping()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    QTest::keyClicks(focused(), "hola a");
+
+    auto* peer = qobject_cast<TForm4*>(receivePrivate("ana", "hola pepe"));
+    QVERIFY(peer);
+    // In front, but the window of the line being typed stays active and keeps the keyboard.
+    QCOMPARE(frame().ClientArea->subWindowList(QMdiArea::StackingOrder).constLast(), peer);
+    QCOMPARE(frame().ClientArea->activeSubWindow(), channel);
+    QCOMPARE(Shown(peer), QStringList{"<ana> hola pepe"});
+    QTest::qWait(50);
+    QCOMPARE(focused(), channel->Edit1);
+    QCOMPARE(channel->Edit1->text(), QStringLiteral("hola a"));
+
+    QTest::keyClicks(focused(), " todos");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray("PRIVMSG #linux :hola a todos\r\n"));
+    QCOMPARE(peer->Edit1->text(), QString());
+    QCOMPARE(Shown(peer), QStringList{"<ana> hola pepe"});
+
+    // Choosing the new window gives it the keyboard.
+    QTest::mouseClick(peer, Qt::LeftButton, {}, QPoint(peer->width() / 2, 8));
+    QTRY_COMPARE(focused(), peer->Edit1);
+}
+
+// ---- captions ----
+
+void TestTyping::captionShownExactly_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QByteArray>("caption");
+    QTest::newRow("channel") << "join" << QByteArray("#a[*]b");
+    QTest::newRow("channel, two markers") << "join" << QByteArray("#[*][*]x[*]");
+    QTest::newRow("private window") << "message" << QByteArray("ana[*]");
+    QTest::newRow("renamed private window") << "nick" << QByteArray("[*]ana");
+}
+
+void TestTyping::captionShownExactly()
+{
+    QFETCH(QString, how);
+    QFETCH(QByteArray, caption);
+    QVERIFY(connectClient());
+    ConversationWindow* window = nullptr;
+    if (how == "join") {
+        window = join(QString::fromUtf8(caption.mid(1)));
+    } else if (how == "message") {
+        window = receivePrivate(caption, "hola");
+    } else {
+        QVERIFY(receivePrivate("ana", "hola"));
+        server_->send(":ana!ana@pc NICK :" + caption + "\r\n");
+        QVERIFY(server_->sync());
+        const QList<ConversationWindow*> found = app_->windows(caption);
+        window = found.isEmpty() ? nullptr : found.constFirst();
+    }
+    QVERIFY(window);
+    QCOMPARE(PaintedTitle(window), QString::fromUtf8(caption));
+}
+
+int main(int argc, char** argv)
+{
+    return RunAppTests<TestTyping>(argc, argv);
+}
+
+#include "test_typing.moc"
