@@ -455,6 +455,9 @@ void TestTyping::captionShownExactly()
     }
     QVERIFY(window);
     QCOMPARE(PaintedTitle(window), QString::fromUtf8(caption));
+    // A screen reader hears the caption as it is too.
+    QCOMPARE(window->accessibleName(), QString::fromUtf8(caption));
+    QCOMPARE(window->Conversation()->accessibleName(), "Conversación " + QString::fromUtf8(caption));
 }
 
 int main(int argc, char** argv)

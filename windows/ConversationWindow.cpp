@@ -86,8 +86,11 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
     // A screen reader names the conversation after its window.
     Memo* conversation = Conversation();
     conversation->setAccessibleName(QStringLiteral("Conversación"));
-    connect(this, &QWidget::windowTitleChanged, conversation, [conversation](const QString& title) {
-        conversation->setAccessibleName(QStringLiteral("Conversación ") + title);
+    // The caption itself, not the title, where "[*]" is written doubled.
+    connect(this, &QWidget::windowTitleChanged, conversation, [this, conversation] {
+        const QString caption = DecodeForDisplay(caption_);
+        setAccessibleName(caption);
+        conversation->setAccessibleName(QStringLiteral("Conversación ") + caption);
     });
 
     QLineEdit* field = strip->Edit1;
