@@ -79,7 +79,6 @@ private:
     void SetMenuConnected(bool connected);
     void FormShow();
     void WindowActivated(ConversationWindow* window);
-    void PruneWindowList();
     QLineEdit* SettingField(Setting setting) const;
 
     // Socket events.
@@ -94,6 +93,8 @@ private:
     TForm5* form5_ = nullptr;
     TForm6* form6_ = nullptr;
     Reactions reactions_{*this};
+    // The conversation windows, the most recently activated last. A window leaves it when it is
+    // retired or destroyed, so it never holds a window that is gone.
     std::vector<QPointer<ConversationWindow>> windows_;
     bool shown_ = false;
 };

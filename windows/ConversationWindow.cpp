@@ -35,9 +35,15 @@ void ConversationWindow::ClearConversation()
 void ConversationWindow::CloseWindow()
 {
     // Closed once the current event is done: until then the window keeps its place in the
-    // list, and no other window is activated in the middle of a walk.
+    // list, though walks pass it by, and no other window is activated in the middle of a walk.
+    closeAsked_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!close())
+                closeAsked_ = false; // refused: the window stays and takes lines again
+        },
+        Qt::QueuedConnection);
 }
 
 void ConversationWindow::SetCaption(const QByteArray& caption)
@@ -51,6 +57,9 @@ void ConversationWindow::Retire()
     if (retired_)
         return;
     retired_ = true;
+    // Out of the list at once, even where a dialog of its own holds the window longer: no walk
+    // hands it a line, and the next message from its peer opens a new window.
+    host_.RemoveConversationWindow(this);
     hide();
     if (runningHandlers_ == 0)
         deleteLater();
