@@ -7,13 +7,42 @@
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Each sub-window hears every focus change of the application from a connection of its own,
+// so that one change visits every window. One connection instead hands the change to the
+// sub-window that holds the newly focused widget, the only one that acts on it.
+void ShareFocusTracking(QMdiSubWindow* window)
+{
+    QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), window, nullptr);
+    static QPointer<QCoreApplication> tracked;
+    if (tracked == qApp)
+        return;
+    tracked = qApp;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        for (QWidget* widget = now; widget && !widget->isWindow();
+             widget = widget->parentWidget()) {
+            if (auto* holder = qobject_cast<QMdiSubWindow*>(widget)) {
+                QMetaObject::invokeMethod(holder, "_q_processFocusChanged", Qt::DirectConnection,
+                                          Q_ARG(QWidget*, old), Q_ARG(QWidget*, now));
+                return;
+            }
+        }
+    });
+}
+
+} // namespace
+
 ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
 {
+    ShareFocusTracking(this);
 }
 
 ConversationWindow::~ConversationWindow()
