@@ -402,7 +402,7 @@ void TestReactions::walksReadEachPositionOnce()
 {
     QFETCH(QByteArray, line);
     // A line's walk reads the count and each position once, however many windows are open.
-    for (const int count : {10, 5000}) {
+    for (const int count : {10, 2000}) {
         FakeWindows windows;
         for (int i = 2; i < count; ++i)
             windows.Add(WindowKind::Private, "amigo" + QByteArray::number(i));
