@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 TForm1::TForm1()
 {
@@ -123,31 +124,30 @@ void TForm1::FormShow()
 
 // ---- window list ----
 
-void TForm1::PruneWindowList()
-{
-    std::erase_if(windows_, [](const QPointer<ConversationWindow>& w) { return w.isNull(); });
-}
+// windows_ holds the most recently activated window last, so that a new window and the window
+// activated last cost the same however many are open; position i counts from the end.
 
 int TForm1::MDIChildCount()
 {
-    PruneWindowList();
     return static_cast<int>(windows_.size());
 }
 
 ConversationWindow* TForm1::MDIChildren(int i)
 {
-    PruneWindowList();
-    if (i < 0 || i >= static_cast<int>(windows_.size()))
+    const auto count = static_cast<int>(windows_.size());
+    if (i < 0 || i >= count)
         return nullptr;
-    return windows_[i];
+    return windows_[count - 1 - i];
 }
 
 void TForm1::WindowActivated(ConversationWindow* window)
 {
-    auto it = std::find(windows_.begin(), windows_.end(), window);
-    if (window == nullptr || it == windows_.end())
+    if (window == nullptr)
         return;
-    std::rotate(windows_.begin(), it, it + 1);
+    const auto it = std::find(windows_.rbegin(), windows_.rend(), window);
+    if (it == windows_.rend())
+        return;
+    std::rotate(it.base() - 1, it.base(), windows_.end());
     GiveKeyboard(window);
 }
 
@@ -184,7 +184,7 @@ QLineEdit* TForm1::FieldBeingTyped() const
 
 void TForm1::AddConversationWindow(ConversationWindow* window)
 {
-    windows_.insert(windows_.begin(), window);
+    windows_.push_back(window);
     ClientArea->addSubWindow(window);
     window->show();
     ClientArea->setActiveSubWindow(window);
@@ -210,7 +210,9 @@ QByteArray TForm1::Nick() const
 
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
-    std::erase(windows_, window);
+    const auto it = std::find(windows_.rbegin(), windows_.rend(), window);
+    if (it != windows_.rend())
+        windows_.erase(it.base() - 1);
 }
 
 ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
@@ -362,11 +364,13 @@ void TForm1::WSocket1DataAvailable()
 
 void TForm1::WSocket1SessionClosed()
 {
-    // Every conversation window goes at once, without its close handling.
-    while (ConversationWindow* window = MDIChildren(0)) {
-        windows_.erase(windows_.begin());
-        window->Retire();
-    }
+    // Every conversation window goes at once, without its close handling. The list is empty
+    // before the first is retired; the front window goes last, so that the area need not
+    // activate the others one by one.
+    const std::vector<QPointer<ConversationWindow>> leaving = std::exchange(windows_, {});
+    for (const QPointer<ConversationWindow>& window : leaving)
+        if (window)
+            window->Retire();
 }
 
 void TForm1::ProcesarLineas(const QByteArray& chunk)

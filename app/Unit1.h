@@ -85,7 +85,6 @@ private:
     QLineEdit* FieldBeingTyped() const;
     // The conversation window that holds widget, if any.
     static ConversationWindow* EnclosingWindow(QWidget* widget);
-    void PruneWindowList();
     QLineEdit* SettingField(Setting setting) const;
 
     // Socket events.
@@ -100,6 +99,8 @@ private:
     TForm5* form5_ = nullptr;
     TForm6* form6_ = nullptr;
     Reactions reactions_{*this};
+    // The conversation windows, the most recently activated last. A window leaves it when it is
+    // retired or destroyed, so it never holds a window that is gone.
     std::vector<QPointer<ConversationWindow>> windows_;
     bool shown_ = false;
 };

@@ -1,17 +1,22 @@
 // What the benchmarks share: a loopback listener, memory figures, the settings files a
-// client needs to start without a question, and each case run in a fresh process.
+// client needs to start without a question, a shown and connected client, the longest wait
+// of a timer, and each case run in a fresh process.
 #pragma once
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 // A socket listening on 127.0.0.1 on a port the system chooses, which is put in port.
 inline int ListenOnLoopback(int& port)
@@ -27,6 +32,56 @@ inline int ListenOnLoopback(int& port)
     port = ntohs(address.sin_port);
     return listener;
 }
+
+// Shows a client's main window at the benchmarks' size and connects it; true once accepted()
+// holds, within five seconds, with the status window as the only conversation window.
+template <typename Frame, typename Accepted>
+bool ShowAndConnect(QCoreApplication& app, Frame& frame, Accepted accepted)
+{
+    frame.resize(1024, 700);
+    frame.show();
+    frame.Conectar1->trigger();
+    QElapsedTimer wait;
+    wait.start();
+    while (!accepted() && wait.elapsed() < 5000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    return accepted() && frame.MDIChildCount() == 1;
+}
+
+// Offscreen unless a platform is set.
+inline void DefaultToOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The longest time the event loop let a 10 ms timer wait, from Start() on.
+class TimerGaps {
+public:
+    TimerGaps()
+    {
+        tick_.setInterval(10);
+        QObject::connect(&tick_, &QTimer::timeout, &tick_,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
+    }
+    void Start()
+    {
+        longest_ = 0;
+        since_.start();
+        tick_.start();
+    }
+    // Stops the timer; the wait since its last tick counts too.
+    qint64 Stop()
+    {
+        tick_.stop();
+        return longest_ = std::max(longest_, since_.elapsed());
+    }
+
+private:
+    QTimer tick_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
 
 // A field of /proc/self/status, in KiB.
 inline long StatusKiB(const char* field)

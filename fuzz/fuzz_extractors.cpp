@@ -101,6 +101,14 @@ Four PartModel(Text w)
     out.out3 = p > 0 ? Trimmed(Copy(w, 1, p - 1)) : Trimmed(w);
     out.out4 = w;
     Delete(out.out4, 1, p);
+    if (p > 0 && out.out3.empty()) {
+        // Nothing before the ":": the channel is the first word after it.
+        const Text after = Trimmed(out.out4);
+        std::size_t length = 0;
+        while (length < after.size() && static_cast<unsigned char>(after[length]) > 32)
+            ++length;
+        out.out3 = Copy(after, 1, length);
+    }
     return out;
 }
 

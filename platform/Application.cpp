@@ -3,14 +3,45 @@
 
 #include "platform/Dialogs.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QTranslator>
+#include <QWidget>
+
+namespace {
+
+// The application's style, with each standard icon made once and shared: the style would load
+// and keep its images again for every window that asks (each conversation window's system
+// menu and save button), some hundred KiB a window.
+class SharedIconStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override
+    {
+        if (option)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        const auto direction =
+            widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const int key = icon * 2 + (direction == Qt::RightToLeft);
+        auto found = icons_.constFind(key);
+        if (found == icons_.constEnd())
+            found = icons_.insert(key, QProxyStyle::standardIcon(icon, option, widget));
+        return *found;
+    }
+
+private:
+    mutable QHash<int, QIcon> icons_;
+};
+
+} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Parlotex"));
+    setStyle(new SharedIconStyle);
     setDesktopFileName(QStringLiteral("parlotex"));
     setWindowIcon(QIcon(QStringLiteral(":/parlotex/parlotex.svg")));
     // The toolkit's own texts (box buttons, the save dialog, context menus) in Spanish, as the

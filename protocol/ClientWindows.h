@@ -20,6 +20,8 @@ public:
     virtual void ClearConversation() = 0;
     // Closes the window as its close box does; it is destroyed once the current event is done.
     virtual void CloseWindow() = 0;
+    // Whether the window was asked to close and is about to go: walks hand it no line.
+    virtual bool Closing() const = 0;
     // The channel's nick list; nullptr for a window that has none.
     virtual NickList* Nicks() = 0;
 

@@ -1,6 +1,8 @@
 // Cutting received text into lines.
 #include "protocol/LineCutter.h"
 
+#include <utility>
+
 QList<QByteArray> LineCutter::Feed(const QByteArray& chunk)
 {
     const QByteArray text = pending_.isEmpty() ? chunk : pending_ + chunk;
@@ -25,10 +27,29 @@ QList<QByteArray> LineCutter::Feed(const QByteArray& chunk)
             if (end < 0 || end == size - 1)
                 break;
         }
+        if (dropped_ > 0) {
+            // The line whose start was dropped ends here.
+            tooLong_.append(dropped_ + end - pos);
+            dropped_ = 0;
+        }
         lines.append(text.sliced(pos, end - pos));
         pos = end + sepLength;
     }
-    if (pos < size && size - pos <= kMaxPending)
+    if (size - pos <= kMaxPending)
         pending_ = text.sliced(pos);
+    else
+        dropped_ += size - pos;
     return lines;
+}
+
+QList<qsizetype> LineCutter::TakeTooLong()
+{
+    return std::exchange(tooLong_, {});
+}
+
+void LineCutter::Reset()
+{
+    pending_.clear();
+    dropped_ = 0;
+    tooLong_.clear();
 }

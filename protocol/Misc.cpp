@@ -46,6 +46,15 @@ MessageFields ExtraerPart(QByteArrayView line)
     const qsizetype colon = work.indexOf(':');
     fields.argument = Trim(colon >= 0 ? work.first(colon) : work);
     fields.text = work.sliced(colon + 1).toByteArray();
+    if (colon >= 0 && fields.argument.isEmpty()) {
+        // "PART :#canal", as some servers relay a PART without a reason: the channel is the
+        // first word after the ":".
+        const QByteArrayView after = TrimmedView(work.sliced(colon + 1));
+        qsizetype end = 0;
+        while (end < after.size() && static_cast<unsigned char>(after[end]) > 32)
+            ++end;
+        fields.argument = after.first(end).toByteArray();
+    }
     return fields;
 }
 

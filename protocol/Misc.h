@@ -24,6 +24,8 @@ struct NamesReplyFields {
 // Each extractor finds its separators by plain, case-sensitive substring search and never
 // fails: a missing separator gives the fields its cut rule gives, usually empty ones.
 MessageFields ExtraerQuit(QByteArrayView line);
+// The channel stands before the first ":" after " PART"; when nothing but blanks stands there,
+// it is the first word after that ":".
 MessageFields ExtraerPart(QByteArrayView line);
 MessageFields ExtraerNick(QByteArrayView line);
 MessageFields ExtraerPrivmsg(QByteArrayView line);

@@ -14,6 +14,8 @@ void Reactions::ProcesarLineas(const QByteArray& chunk)
     // All complete lines are cut before any reaction runs: a reaction may wait in a dialog,
     // during which later chunks are handled by a nested call.
     const QList<QByteArray> lines = cutter_.Feed(chunk);
+    for (const qsizetype size : cutter_.TakeTooLong())
+        AppendToStatusWindows(TooLongLineNotice(size));
     for (const QByteArray& received : lines) {
         const QByteArrayView line = WithoutLeadingColon(received);
         try {
@@ -52,6 +54,12 @@ void Reactions::ProcesarLineas(const QByteArray& chunk)
             // A failing reaction ends the handling of its own line only.
         }
     }
+}
+
+QByteArray TooLongLineNotice(qsizetype size)
+{
+    return "***Línea recibida demasiado larga (" + QByteArray::number(size) +
+           " bytes): no se ha tratado";
 }
 
 void Reactions::AppendToStatusWindows(QByteArrayView line)
@@ -104,7 +112,7 @@ void Reactions::TratarMode()
     // matches (no status window can be created while the dialog is open).
     std::vector<const ChatWindow*> treated;
     for (int i = 0; i < windows_.MDIChildCount(); ++i) {
-        ChatWindow* window = windows_.MDIChildren(i);
+        ChatWindow* window = Usable(i);
         if (!IsStatusWindow(window) || std::ranges::find(treated, window) != treated.end())
             continue;
         treated.push_back(window);

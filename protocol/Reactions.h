@@ -8,12 +8,16 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+// The status windows' line for a received line of size bytes that was dropped as too long.
+QByteArray TooLongLineNotice(qsizetype size);
+
 class Reactions {
 public:
     explicit Reactions(ClientWindows& windows) : windows_(windows) {}
 
     // Cuts a received chunk into lines and runs each line's reactions. A reaction that
-    // fails ends the handling of its own line only.
+    // fails ends the handling of its own line only. A line dropped as too long is reported
+    // to each status window once it has ended, before the lines cut from the same chunk.
     void ProcesarLineas(const QByteArray& chunk);
     // A new connection: text kept from the previous one is dropped.
     void ResetLines() { cutter_.Reset(); }
@@ -32,14 +36,21 @@ public:
     void TratarNombres(QByteArrayView line);
 
 private:
+    // The window at position i, unless there is none there or it is closing.
+    ChatWindow* Usable(int i)
+    {
+        ChatWindow* window = windows_.MDIChildren(i);
+        return window && !window->Closing() ? window : nullptr;
+    }
+
     // The walk of the window list: the count is read once, and each position is read anew
-    // when it is visited; a position left without a window is skipped. visit returns true
-    // to stop the walk. Returns whether it was stopped.
+    // when it is visited; a position left without a window, or with a closing one, is
+    // skipped. visit returns true to stop the walk. Returns whether it was stopped.
     template <typename F> bool Walk(F&& visit)
     {
         const int count = windows_.MDIChildCount();
         for (int i = 0; i < count; ++i) {
-            if (ChatWindow* window = windows_.MDIChildren(i); window && visit(window))
+            if (ChatWindow* window = Usable(i); window && visit(window))
                 return true;
         }
         return false;

@@ -9,6 +9,7 @@
 #include "windows/Unit4.h"
 
 #include <QMdiArea>
+#include <QToolButton>
 #include <QtTest>
 
 class TestMessages : public QObject {
@@ -25,6 +26,9 @@ private slots:
     void quitClosesThePrivateWindowAndSparesOtherChannels();
     void nickRenamesThePrivateWindowAndTheEntryInPlace();
     void statusWindowReadsCutCharactersAndMixedEncodings();
+    void messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits_data();
+    void messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits();
+    void tooLongLineIsReportedInTheStatusWindow();
 
 private:
     TForm1& frame() { return app_->frame(); }
@@ -169,9 +173,10 @@ void TestMessages::joinAndPartFollowTheNickList()
     QVERIFY(deliver(":ana!a@pc1 PART #linux :me voy\r\n"
                     ":luis!l@pc2 PART #linux\r\n"
                     ":pepe!p@pc0 PART :#linux\r\n"));
-    QCOMPARE(Listed(channel), QStringList{"pepe"});
+    QCOMPARE(Listed(channel), QStringList());
     QCOMPARE(Shown(channel).mid(3),
-             (QStringList{"***Ha salido del Canal ana", "***Ha salido del Canal luis"}));
+             (QStringList{"***Ha salido del Canal ana", "***Ha salido del Canal luis",
+                          "***Ha salido del Canal pepe"}));
 }
 
 void TestMessages::quitClosesThePrivateWindowAndSparesOtherChannels()
@@ -245,6 +250,66 @@ void TestMessages::statusWindowReadsCutCharactersAndMixedEncodings()
     QCOMPARE(
         Shown(status).mid(from, 3),
         (QStringList{":srv NOTICE pepe :año", ":srv NOTICE pepe :año", ":srv NOTICE pepe :año"}));
+}
+
+void TestMessages::messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits_data()
+{
+    QTest::addColumn<bool>("oneRead");
+    QTest::newRow("quit and message in two reads") << false;
+    QTest::newRow("quit and message in one read") << true;
+}
+
+void TestMessages::messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits()
+{
+    QFETCH(bool, oneRead);
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG pepe :hola\r\n"));
+    QPointer<TForm4> old = static_cast<TForm4*>(only("ana"));
+    QVERIFY(old);
+
+    // With ana's save dialog open, the server says that ana quit, then ana writes again.
+    const QByteArray quit = ":ana!a@pc1 QUIT :adios\r\n";
+    const QByteArray again = ":ana!a@pc1 PRIVMSG pepe :he vuelto\r\n";
+    QPointer<ConversationWindow> fresh;
+    bool oldGoneFromTheList = false;
+    bool sent = false;
+    AnswerNextModal([&](QWidget* modal) {
+        sent = oneRead ? deliver(quit + again) : deliver(quit) && deliver(again);
+        WhenReady(
+            modal, [&] { return only("ana") != nullptr && only("ana") != old; },
+            [&, modal](bool ready) {
+                fresh = ready ? only("ana") : nullptr;
+                oldGoneFromTheList = old && !old->isVisible() && app_->windows("ana").size() == 1;
+                CloseModal(modal);
+            });
+    });
+    old->SpeedButton1->click();
+
+    QVERIFY(sent);
+    QVERIFY(oldGoneFromTheList);
+    QVERIFY(fresh);
+    QTRY_VERIFY(old.isNull());
+    QCOMPARE(only("ana"), fresh.data());
+    QVERIFY(inFront(fresh));
+    QCOMPARE(Shown(fresh), QStringList{"<ana> he vuelto"});
+}
+
+void TestMessages::tooLongLineIsReportedInTheStatusWindow()
+{
+    ConversationWindow* status = only("#Status");
+    QVERIFY(status);
+    // 200,000 bytes without a line end, in reads of 50,000, then the end and a message.
+    const QByteArray piece(50000, 'x');
+    for (int i = 0; i < 4; ++i) {
+        app_->server.send(piece);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return status->Conversation()->Store().Size() >= (i + 1) * 50000; },
+            LoopbackServer::kWaitMs));
+    }
+    QVERIFY(deliver("\r\n:ana!a@pc1 PRIVMSG pepe :sigo\r\n"));
+    const QStringList shown = Shown(status);
+    QCOMPARE(shown.filter("demasiado"),
+             QStringList{"***Línea recibida demasiado larga (200000 bytes): no se ha tratado"});
+    QVERIFY(only("ana"));
 }
 
 int main(int argc, char** argv)

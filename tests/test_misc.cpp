@@ -88,9 +88,14 @@ void TestMisc::extraerPart_data()
     QTest::newRow("no colon: text is the rest untrimmed")
         << QByteArray("ana!ana@pc1 PART #canal") << QByteArray("ana") << QByteArray("ana@pc1")
         << QByteArray("#canal") << QByteArray(" #canal");
-    QTest::newRow("colon before the channel")
+    QTest::newRow("colon before the channel: its first word")
         << QByteArray("ana!ana@pc1 PART :#canal") << QByteArray("ana") << QByteArray("ana@pc1")
-        << QByteArray() << QByteArray("#canal");
+        << QByteArray("#canal") << QByteArray("#canal");
+    QTest::newRow("only blanks before the colon, more words after")
+        << QByteArray("ana!ana@pc1 PART \t: #canal otro ") << QByteArray("ana")
+        << QByteArray("ana@pc1") << QByteArray("#canal") << QByteArray(" #canal otro ");
+    QTest::newRow("colon before nothing") << QByteArray("ana!ana@pc1 PART :") << QByteArray("ana")
+                                          << QByteArray("ana@pc1") << QByteArray() << QByteArray();
     QTest::newRow("channel trimmed, text not")
         << QByteArray("ana!ana@pc1 PART  #c\t: adios ") << QByteArray("ana")
         << QByteArray("ana@pc1") << QByteArray("#c") << QByteArray(" adios ");

@@ -62,6 +62,10 @@ private slots:
     void messagesAndMembership();
     void ownNickChangeLeavesTheSettings();
     void closedPrivateWindowLeavesAfterTheEvent();
+    void walksReadEachPositionOnce_data();
+    void walksReadEachPositionOnce();
+    void tooLongLineReportedOnceInEachStatusWindow_data();
+    void tooLongLineReportedOnceInEachStatusWindow();
 };
 
 void TestReactions::registrar_data()
@@ -309,9 +313,9 @@ void TestReactions::messagesAndMembership_data()
     QTest::newRow("part of a nick not listed")
         << QStringList{"C:#canal:luis"} << QByteArray(":ana!a@h PART #canal\r\n")
         << QStringList{"#canal [***Ha salido del Canal ana] {luis}"} << QByteArray();
-    QTest::newRow("part with a colon before the channel")
-        << QStringList{"C:#canal:ana"} << QByteArray(":ana!a@h PART :#canal\r\n")
-        << QStringList{"#canal [] {ana}"} << QByteArray();
+    QTest::newRow("part with the channel after the colon")
+        << QStringList{"C:#canal:luis,ana"} << QByteArray(":ana!a@h PART :#canal\r\n")
+        << QStringList{"#canal [***Ha salido del Canal ana] {luis}"} << QByteArray();
     QTest::newRow("quit") << QStringList{"P:ana", "C:#a:luis,ana", "C:#b:Ana", "C:#c:luis",
                                          "S:#Status"}
                           << QByteArray(":ana!a@h QUIT :Quit: hasta luego\r\n")
@@ -378,6 +382,78 @@ void TestReactions::closedPrivateWindowLeavesAfterTheEvent()
     windows.FinishEvent();
     QCOMPARE(windows.Count(), 1);
     QCOMPARE(windows.At(0)->Caption(), QByteArray("#a"));
+}
+
+void TestReactions::walksReadEachPositionOnce_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("message from a new sender") << QByteArray(":nuevo!n@h PRIVMSG pepe :hola\r\n");
+    QTest::newRow("message to the last window") << QByteArray(":amigo2!a@h PRIVMSG pepe :hola\r\n");
+    QTest::newRow("channel message") << QByteArray(":ana!a@h PRIVMSG #canal :hola\r\n");
+    QTest::newRow("join") << QByteArray(":eva!e@h JOIN :#canal\r\n");
+    QTest::newRow("part") << QByteArray(":ana!a@h PART #canal\r\n");
+    QTest::newRow("quit") << QByteArray(":amigo7!a@h QUIT :adios\r\n");
+    QTest::newRow("nick") << QByteArray(":amigo7!a@h NICK :otro\r\n");
+    QTest::newRow("names reply") << QByteArray(":srv 353 pepe = #canal :eva luis\r\n");
+    QTest::newRow("ping") << QByteArray("PING :abc\r\n");
+}
+
+void TestReactions::walksReadEachPositionOnce()
+{
+    QFETCH(QByteArray, line);
+    // A line's walk reads the count and each position once, however many windows are open.
+    for (const int count : {10, 2000}) {
+        FakeWindows windows;
+        for (int i = 2; i < count; ++i)
+            windows.Add(WindowKind::Private, "amigo" + QByteArray::number(i));
+        windows.Add(WindowKind::Channel, "#canal")->Nicks()->Append("ana");
+        windows.Add(WindowKind::Status, "#Status");
+        Reactions reactions(windows);
+        windows.steps = 0;
+        reactions.ProcesarLineas(line);
+        QVERIFY2(windows.steps <= count + 1,
+                 qPrintable(QString("%1 reads for %2 windows").arg(windows.steps).arg(count)));
+    }
+}
+
+void TestReactions::tooLongLineReportedOnceInEachStatusWindow_data()
+{
+    QTest::addColumn<Lines>("chunks");
+    QTest::addColumn<Lines>("statusLines");
+    const qsizetype bound = LineCutter::kMaxPending;
+    const QByteArray full(bound, 'x');
+    const QByteArray over(bound + 1, 'x');
+    const Lines thousands(300, QByteArray(1000, 'x'));
+
+    QTest::newRow("waiting up to the bound: handled")
+        << Lines{full, "\r\nPING :a\r\n"} << Lines{"PONG a"};
+    QTest::newRow("over the bound but whole in one chunk: handled")
+        << Lines{over + "\r\nPING :a\r\n"} << Lines{"PONG a"};
+    QTest::newRow("over the bound, ended in the next chunk")
+        << Lines{over, "\r\n"} << Lines{TooLongLineNotice(bound + 1)};
+    QTest::newRow("not reported before it ends") << Lines{over, "yy"} << Lines{};
+    QTest::newRow("dropped again and again, reported once")
+        << thousands + Lines{"abc\r\nPING :a\r\n"} << Lines{TooLongLineNotice(300003), "PONG a"};
+    QTest::newRow("where it ends, between the chunk's lines")
+        << Lines{"PING :a\r\n" + over, "yz\r\nPING :b\r\n"}
+        << Lines{"PONG a", TooLongLineNotice(bound + 3), "PONG b"};
+    QTest::newRow("each too long line")
+        << Lines{over, "\r\n" + over, "\r\n"}
+        << Lines{TooLongLineNotice(bound + 1), TooLongLineNotice(bound + 1)};
+}
+
+void TestReactions::tooLongLineReportedOnceInEachStatusWindow()
+{
+    QFETCH(Lines, chunks);
+    QFETCH(Lines, statusLines);
+    FakeWindows windows;
+    const QList<FakeWindow*> built = Build(windows, {"S:#Status", "P:ana", "S:#Status"});
+    Reactions reactions(windows);
+    for (const QByteArray& chunk : chunks)
+        reactions.ProcesarLineas(chunk);
+    QCOMPARE(built[0]->lines, statusLines);
+    QCOMPARE(built[2]->lines, statusLines);
+    QCOMPARE(built[1]->lines, Lines{});
 }
 
 QTEST_GUILESS_MAIN(TestReactions)

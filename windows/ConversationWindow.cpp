@@ -9,13 +9,42 @@
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Each sub-window hears every focus change of the application from a connection of its own,
+// so that one change visits every window. One connection instead hands the change to the
+// sub-window that holds the newly focused widget, the only one that acts on it.
+void ShareFocusTracking(QMdiSubWindow* window)
+{
+    QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), window, nullptr);
+    static QPointer<QCoreApplication> tracked;
+    if (tracked == qApp)
+        return;
+    tracked = qApp;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        for (QWidget* widget = now; widget && !widget->isWindow();
+             widget = widget->parentWidget()) {
+            if (auto* holder = qobject_cast<QMdiSubWindow*>(widget)) {
+                QMetaObject::invokeMethod(holder, "_q_processFocusChanged", Qt::DirectConnection,
+                                          Q_ARG(QWidget*, old), Q_ARG(QWidget*, now));
+                return;
+            }
+        }
+    });
+}
+
+} // namespace
+
 ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
 {
+    ShareFocusTracking(this);
 }
 
 ConversationWindow::~ConversationWindow()
@@ -37,9 +66,15 @@ void ConversationWindow::ClearConversation()
 void ConversationWindow::CloseWindow()
 {
     // Closed once the current event is done: until then the window keeps its place in the
-    // list, and no other window is activated in the middle of a walk.
+    // list, though walks pass it by, and no other window is activated in the middle of a walk.
+    closeAsked_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!close())
+                closeAsked_ = false; // refused: the window stays and takes lines again
+        },
+        Qt::QueuedConnection);
 }
 
 void ConversationWindow::SetCaption(const QByteArray& caption)
@@ -53,6 +88,9 @@ void ConversationWindow::Retire()
     if (retired_)
         return;
     retired_ = true;
+    // Out of the list at once, even where a dialog of its own holds the window longer: no walk
+    // hands it a line, and the next message from its peer opens a new window.
+    host_.RemoveConversationWindow(this);
     hide();
     if (runningHandlers_ == 0)
         deleteLater();

@@ -19,7 +19,8 @@ class ChatHost {
 public:
     // Puts a new window into the frame and the window list, shown as the active child.
     virtual void AddConversationWindow(ConversationWindow* window) = 0;
-    // Takes a window out of the window list; called by the window's own destructor.
+    // Takes a window out of the window list; called when the window is retired and by its
+    // own destructor.
     virtual void RemoveConversationWindow(ConversationWindow* window) = 0;
     // Brings a window to the front as the active child.
     virtual void BringToFront(ConversationWindow* window) = 0;
@@ -47,11 +48,12 @@ public:
     void AppendLine(QByteArrayView line) override;
     void ClearConversation() override;
     void CloseWindow() override;
+    bool Closing() const override { return closeAsked_ || retired_; }
     NickList* Nicks() override { return nullptr; }
 
-    // Takes the window away at once (hidden, and out of the window list when its owner says
-    // so); it is destroyed as soon as none of its own handlers is still running. The only
-    // way a conversation window is destroyed while the client runs.
+    // Takes the window away at once (out of the window list, hidden); it is destroyed as soon
+    // as none of its own handlers is still running. The only way a conversation window is
+    // destroyed while the client runs.
     void Retire();
     bool IsRetired() const { return retired_; }
 
@@ -97,5 +99,6 @@ private:
     const WindowKind kind_;
     QByteArray caption_;
     int runningHandlers_ = 0;
+    bool closeAsked_ = false;
     bool retired_ = false;
 };

@@ -30,6 +30,7 @@ public:
     void AppendLine(QByteArrayView line) override;
     void ClearConversation() override { Checked(lines).clear(); }
     void CloseWindow() override { Checked(closeAsked) = true; }
+    bool Closing() const override { return Checked(closeAsked); }
     NickList* Nicks() override { return Checked(nicks_).get(); }
 
     // The nick list's entries, in order.
@@ -94,8 +95,16 @@ public:
     int Count() const { return int(windows_.size()); }
 
     // ClientWindows
-    int MDIChildCount() override { return int(windows_.size()); }
-    ChatWindow* MDIChildren(int i) override { return i >= 0 ? At(i) : nullptr; }
+    int MDIChildCount() override
+    {
+        ++steps;
+        return int(windows_.size());
+    }
+    ChatWindow* MDIChildren(int i) override
+    {
+        ++steps;
+        return i >= 0 ? At(i) : nullptr;
+    }
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override
     {
         ++privateWindowsOpened;
@@ -125,6 +134,8 @@ public:
                                            {Setting::Nick, "pepe"},
                                            {Setting::User, "juan"},
                                            {Setting::FullName, "Juan Perez"}};
+    // Reads of the window list: its count and the window at a position.
+    int steps = 0;
     int joinCommands = 0;
     int privateWindowsOpened = 0;
     // Uses of a window after it left the list.
