@@ -35,6 +35,8 @@ public:
     qsizetype LineCount() const { return lineEnds_.Size(); }
     // Line i's stored bytes, without its line end.
     QByteArray LineBytes(qsizetype i) const;
+    // How many bytes LineBytes(i) holds, without copying them.
+    qsizetype LineSize(qsizetype i) const { return ContentEnd(i) - LineStart(i); }
     // Line i as the view shows it.
     QString LineText(qsizetype i) const;
 
