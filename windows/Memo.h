@@ -15,8 +15,9 @@
 class QMenu;
 class QPainter;
 
-// The bytes are kept once; the view decodes and lays out only the lines on screen when it
-// paints. While the view is at the bottom it follows new lines; scrolled up, it stays put.
+// The bytes are kept once; the view decodes the lines on screen when it paints and lays out
+// only the pieces of them that show, so a huge line costs no more than a short one. While the
+// view is at the bottom it follows new lines; scrolled up, it stays put.
 class Memo : public QAbstractScrollArea {
     Q_OBJECT
 public:
