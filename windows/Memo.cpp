@@ -24,7 +24,7 @@ constexpr int kKeptLayouts = 256;
 // A line is laid out in pieces of at most this many characters: one takes about a millisecond
 // even without a blank, where Qt takes hundreds to lay out a whole 64 KiB line without one.
 constexpr qsizetype kPieceLength = 2048;
-// Decoded lines kept, counted in pieces.
+// Decoded lines kept, counted in pieces: half a million characters.
 constexpr int kKeptViews = 256;
 // Lines per block of the scroll bar's row estimates.
 constexpr qsizetype kEstimateBlock = 4096;
@@ -301,6 +301,8 @@ void Memo::Append(QByteArrayView piece)
     // pieces are at most as many as its bytes allow, whether or not its text is still kept.
     if (const qsizetype last = LineCount() - 1; last >= 0) {
         views_.remove(last);
+        if (hugeLine_ == last)
+            hugeView_.reset();
         for (qsizetype k = 0; k <= (store_.LineSize(last) + 4) / kPieceLength; ++k)
             layouts_.remove({last, k});
     }
@@ -542,11 +544,19 @@ const Memo::LineView& Memo::View(qsizetype line)
 {
     if (const LineView* kept = views_.object(line))
         return *kept;
+    if (hugeView_ && hugeLine_ == line)
+        return *hugeView_;
     auto* view = new LineView{store_.LineText(line), {0}};
     for (qsizetype nominal = kPieceLength; nominal < view->text.size(); nominal += kPieceLength)
         view->starts.push_back(PieceBreak(view->text, nominal));
-    // A line longer than the whole cache allows is still kept, alone, while it is in use.
-    views_.insert(line, view, int(std::min<qsizetype>(qsizetype(view->starts.size()), kKeptViews)));
+    // A line longer than the whole cache is kept on its own, so that showing it beside other
+    // lines does not decode it again at every paint.
+    if (qsizetype(view->starts.size()) > kKeptViews) {
+        hugeView_.reset(view);
+        hugeLine_ = line;
+        return *view;
+    }
+    views_.insert(line, view, int(view->starts.size()));
     return *view;
 }
 
@@ -751,6 +761,7 @@ void Memo::ScheduleRefresh()
 void Memo::ForgetLayouts()
 {
     views_.clear();
+    hugeView_.reset();
     layouts_.clear();
     rowsBeforeBlock_.clear();
     // A value kept from before stands for a top at another width.

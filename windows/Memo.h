@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 class QMenu;
@@ -123,6 +124,8 @@ private:
 
     ConversationStore store_;
     QCache<qsizetype, LineView> views_;
+    std::unique_ptr<LineView> hugeView_;
+    qsizetype hugeLine_ = -1;
     QCache<PieceKey, QTextLayout> layouts_;
     bool following_ = true;
     Top top_;
