@@ -14,8 +14,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 // A socket listening on 127.0.0.1 on a port the system chooses, which is put in port.
@@ -81,6 +85,62 @@ private:
     QTimer tick_;
     QElapsedTimer since_;
     qint64 longest_ = 0;
+};
+
+// A loopback IRC server on its own thread: once told to go, it writes the batches that next
+// gives (on that thread) as fast as the socket takes them, until next gives an empty one; then
+// it keeps the connection open until it is destroyed.
+class TrafficServer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit TrafficServer(std::function<QByteArray()> next) : next_(std::move(next))
+    {
+        listener_ = ListenOnLoopback(port_);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TrafficServer()
+    {
+        finish_ = true;
+        thread_.join();
+        close(listener_);
+    }
+
+    int Port() const { return port_; }
+    bool Accepted() const { return accepted_; }
+    void Go() { go_ = true; }
+    Clock::time_point Started() const { return started_; }
+
+private:
+    void Run()
+    {
+        const int peer = accept(listener_, nullptr, nullptr);
+        accepted_ = true;
+        // Bounded waits: a minute to be told to go, three minutes to be told to finish.
+        for (int i = 0; i < 6000 && !go_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        started_ = Clock::now();
+        for (QByteArray batch = next_(); !batch.isEmpty(); batch = next_()) {
+            for (qsizetype sent = 0; sent < batch.size();) {
+                const ssize_t n = write(peer, batch.constData() + sent, batch.size() - sent);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+        }
+        for (int i = 0; i < 18000 && !finish_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(peer);
+    }
+
+    std::function<QByteArray()> next_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> accepted_{false};
+    std::atomic<bool> go_{false};
+    std::atomic<bool> finish_{false};
+    std::atomic<Clock::time_point> started_{};
 };
 
 // A field of /proc/self/status, in KiB.

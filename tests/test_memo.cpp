@@ -8,6 +8,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 namespace {
@@ -41,6 +43,60 @@ void AppendNumbered(Memo& memo, int from, int count)
         memo.Append("linea " + QByteArray::number(i));
 }
 
+// Lines of 1 to 5 rows in a 300-pixel view: short ones between long ones that wrap.
+void AppendWrapping(Memo& memo, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QByteArray line = "linea " + QByteArray::number(i);
+        for (int word = 0; word < (i % 5) * 9; ++word)
+            line += " palabra" + QByteArray::number(word);
+        memo.Append(line);
+    }
+}
+
+// Clicks the scroll bar's groove below the thumb (down) or above it (up); false when the thumb
+// leaves no groove on that side.
+bool ClickGroove(QScrollBar* bar, bool down)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect groove = bar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option,
+        down ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar);
+    if (groove.height() < 2)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, groove.center());
+    return true;
+}
+
+// Every character whose whole rectangle is on screen now.
+QSet<QPair<qsizetype, qsizetype>> WhollyShown(Memo& memo)
+{
+    QSet<QPair<qsizetype, qsizetype>> shown;
+    for (qsizetype line = 0; line < memo.LineCount(); ++line) {
+        for (qsizetype column = 0; column < memo.LineText(line).size(); ++column) {
+            const QRect rect = memo.CharacterRect({line, column});
+            if (!rect.isEmpty() && memo.viewport()->rect().contains(rect))
+                shown.insert({line, column});
+        }
+    }
+    return shown;
+}
+
+bool EndShown(Memo& memo)
+{
+    const qsizetype last = memo.LineCount() - 1;
+    const QRect rect = memo.CharacterRect({last, memo.LineText(last).size() - 1});
+    return !rect.isEmpty() && memo.viewport()->rect().contains(rect);
+}
+
 } // namespace
 
 class TestMemo : public QObject {
@@ -60,6 +116,11 @@ private slots:
     void viewCopiesSelectionAcrossLines_data();
     void viewCopiesSelectionAcrossLines();
     void viewShowsMixedEncodings();
+    void viewPagesByBarShowsEveryRow_data();
+    void viewPagesByBarShowsEveryRow();
+    void viewThumbStandsWhereViewIs_data();
+    void viewThumbStandsWhereViewIs();
+    void viewShowsPartOfHugeLine();
     void accessibleLineText();
 };
 
@@ -309,6 +370,141 @@ void TestMemo::viewShowsMixedEncodings()
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral(":ana PRIVMSG #c :se\nñor\n:luis PRIVMSG #c :¿qué tal?\n"
                             ":eva PRIVMSG #c :mañana"));
+}
+
+void TestMemo::viewPagesByBarShowsEveryRow_data()
+{
+    QTest::addColumn<bool>("down");
+    QTest::newRow("from the top down") << true;
+    QTest::newRow("from the end up") << false;
+}
+
+void TestMemo::viewPagesByBarShowsEveryRow()
+{
+    QFETCH(bool, down);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    AppendWrapping(view.memo, 60);
+    view.settle();
+    QTest::keyClick(&view.memo, down ? Qt::Key_Home : Qt::Key_End);
+    QScrollBar* bar = view.memo.verticalScrollBar();
+    auto seen = WhollyShown(view.memo);
+    int pages = 0;
+    for (; pages < 200 && ClickGroove(bar, down); ++pages) {
+        view.settle();
+        seen += WhollyShown(view.memo);
+    }
+    QVERIFY(pages > 3);
+    for (qsizetype line = 0; line < view.memo.LineCount(); ++line)
+        for (qsizetype column = 0; column < view.memo.LineText(line).size(); ++column)
+            QVERIFY2(
+                seen.contains({line, column}),
+                qPrintable(
+                    QStringLiteral("line %1, column %2 never shown whole").arg(line).arg(column)));
+    // Paging stops at the end with the thumb there, or at the start with the thumb there.
+    QCOMPARE(bar->value(), down ? bar->maximum() : 0);
+    QCOMPARE(EndShown(view.memo), down);
+    QCOMPARE(view.memo.CharacterRect({0, 0}).isEmpty(), down);
+}
+
+void TestMemo::viewThumbStandsWhereViewIs_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrower") << QSize(180, 200);
+    QTest::newRow("wider and taller") << QSize(700, 450);
+    QTest::newRow("short") << QSize(300, 60);
+}
+
+void TestMemo::viewThumbStandsWhereViewIs()
+{
+    QFETCH(QSize, size);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    AppendWrapping(view.memo, 40);
+    view.settle();
+    QScrollBar* bar = view.memo.verticalScrollBar();
+    // At the end before and after the resize (the frame tiles its windows).
+    QVERIFY(EndShown(view.memo));
+    view.memo.resize(size);
+    view.settle();
+    QVERIFY(EndShown(view.memo));
+    QCOMPARE(bar->value(), bar->maximum());
+    // A page up leaves the end, and the thumb leaves the bottom with it.
+    QTest::keyClick(&view.memo, Qt::Key_PageUp);
+    QVERIFY(!EndShown(view.memo));
+    QVERIFY(bar->value() < bar->maximum());
+    // Scrolled up, a resize that leaves room for everything below the top shows the end.
+    view.memo.resize(1400, 1000);
+    view.settle();
+    QVERIFY(EndShown(view.memo));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestMemo::viewShowsPartOfHugeLine()
+{
+    // A megabyte without a blank, with a character of two UTF-16 units and a letter with a
+    // combining mark where a piece laid out alone would otherwise end.
+    QString huge;
+    for (int i = 0; huge.size() < 1024 * 1024; ++i) {
+        if (huge.size() == 2047)
+            huge += QStringLiteral("\U0001F600");
+        else if (huge.size() == 4095)
+            huge += QStringLiteral("e\u0301");
+        else
+            huge += QChar(u'a' + i % 26);
+    }
+    ShownMemo view;
+    view.memo.resize(1000, 700);
+    QVERIFY(view.exposed());
+    view.memo.Append("antes");
+    view.memo.Append(huge.toUtf8());
+    view.memo.Append("despues");
+    view.settle();
+    QCOMPARE(view.memo.LineText(1), huge);
+    // At the end: the line's last characters right above the next line.
+    QCOMPARE(view.bottomLine(), 2);
+    const QRect lastOfHuge = view.memo.CharacterRect({1, huge.size() - 1});
+    QVERIFY(!lastOfHuge.isEmpty());
+    QVERIFY(lastOfHuge.bottom() < view.memo.CharacterRect({2, 0}).top());
+
+    view.memo.ScrollToLine(1);
+    QCOMPARE(view.memo.PlaceAt(QPoint(5, 5)), (Memo::Place{1, 0}));
+    // Down a few rows, so the top row is inside the line, short of both special characters.
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&view.memo, Qt::Key_Down);
+    view.settle();
+    QVERIFY(view.memo.CharacterRect({1, 0}).isEmpty());
+    QVERIFY(view.memo.PlaceAt(QPoint(5, 5)).column < 1900);
+    // Neither is cut: its second half stands on the same row as its first.
+    for (const qsizetype column : {2047, 4095}) {
+        const QRect character = view.memo.CharacterRect({1, column});
+        QVERIFY(!character.isEmpty());
+        QCOMPARE(character.top(), view.memo.CharacterRect({1, column + 1}).top());
+    }
+    // Every character on screen is found again at its own place, in reading order.
+    QPoint previous(-1, -1);
+    for (qsizetype column = 1900; column < 4300; ++column) {
+        const QRect character = view.memo.CharacterRect({1, column});
+        if (character.isEmpty() || huge[column].isLowSurrogate() || huge[column] == u'\u0301')
+            continue;
+        QCOMPARE(view.memo.PlaceAt(character.center()), (Memo::Place{1, column}));
+        QVERIFY(character.top() > previous.y() ||
+                (character.top() == previous.y() && character.left() > previous.x()));
+        previous = character.topLeft();
+    }
+
+    // A selection across the pieces, made with the mouse, is painted in both and copied exactly.
+    QWidget* viewport = view.memo.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, view.at(1, 2000) - QPoint(2, 0));
+    QTest::mouseMove(viewport, view.at(1, 4100));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, view.at(1, 4100) - QPoint(2, 0));
+    QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), huge.mid(2000, 2100));
+    const QImage image = viewport->grab().toImage();
+    const QColor highlight = view.memo.palette().color(QPalette::Highlight);
+    for (const qsizetype column : {2001, 2100, 4050})
+        QCOMPARE(image.pixelColor(view.memo.CharacterRect({1, column}).topLeft()), highlight);
+    QCOMPARE(view.memo.Text(), "antes\r\n" + huge.toUtf8() + "\r\ndespues\r\n");
 }
 
 void TestMemo::accessibleLineText()

@@ -172,14 +172,23 @@ void ConversationStore::Index(QByteArrayView piece, qsizetype base)
 {
     const char* begin = piece.data();
     const char* end = begin + piece.size();
-    for (const char* p = begin; p < end; ++p) {
-        if (*p == '\n') {
-            lineEnds_.Push(base + (p - begin) + 1);
-        } else if (*p == '\r') {
-            if (p + 1 < end && p[1] == '\n')
-                ++p;
-            lineEnds_.Push(base + (p - begin) + 1);
-        }
+    // The next CR and the next LF, each found with memchr and looked for again once passed.
+    auto next = [end](const char* from, char c) {
+        const void* found = from < end ? std::memchr(from, c, end - from) : nullptr;
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* cr = next(begin, '\r');
+    const char* lf = next(begin, '\n');
+    while (cr < end || lf < end) {
+        const char* p = std::min(cr, lf);
+        // A CR LF is one line end.
+        if (p == cr && p + 1 == lf && lf < end)
+            ++p;
+        lineEnds_.Push(base + (p - begin) + 1);
+        if (cr <= p)
+            cr = next(p + 1, '\r');
+        if (lf <= p)
+            lf = next(p + 1, '\n');
     }
     // A CR at the very end of the piece stays a line end of its own: the added CR LF follows.
     lineEnds_.Push(base + piece.size() + 2);

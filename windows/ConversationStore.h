@@ -38,6 +38,8 @@ public:
     // Line i's stored bytes without a copy where they lie in one chunk (else copied into
     // buffer), for reading many lines fast. Valid until the store or buffer changes.
     QByteArrayView LineView(qsizetype i, QByteArray& buffer) const;
+    // How many bytes LineBytes(i) holds, without copying them.
+    qsizetype LineSize(qsizetype i) const { return ContentEnd(i) - LineStart(i); }
     // Line i as the view shows it.
     QString LineText(qsizetype i) const;
 

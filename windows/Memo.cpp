@@ -19,8 +19,15 @@ namespace {
 
 constexpr int kMargin = 3;
 constexpr qint64 kFrameMs = 16;
-// Lines laid out and kept: a screenful many times over, far fewer than a conversation holds.
+// Pieces laid out and kept: a screenful many times over, far fewer than a conversation holds.
 constexpr int kKeptLayouts = 256;
+// A line is laid out in pieces of at most this many characters: one takes about a millisecond
+// even without a blank, where Qt takes hundreds to lay out a whole 64 KiB line without one.
+constexpr qsizetype kPieceLength = 2048;
+// Decoded lines kept, counted in pieces: half a million characters.
+constexpr int kKeptViews = 256;
+// Lines per block of the scroll bar's row estimates.
+constexpr qsizetype kEstimateBlock = 4096;
 
 qreal LayoutHeight(const QTextLayout* layout)
 {
@@ -31,6 +38,32 @@ qreal LayoutHeight(const QTextLayout* layout)
 int ToInt(qsizetype value)
 {
     return int(std::min<qsizetype>(value, INT_MAX));
+}
+
+// Where the piece ending near nominal ends: after the last blank of its last quarter if it has
+// one, so that the break looks like wrapping, otherwise at nominal; either moved back so that no
+// character is cut (a surrogate pair, a letter and its combining marks).
+qsizetype PieceBreak(const QString& text, qsizetype nominal)
+{
+    qsizetype at = nominal;
+    for (qsizetype i = nominal - 1; i >= nominal - kPieceLength / 4; --i) {
+        if (text[i] == QLatin1Char(' ')) {
+            at = i + 1;
+            break;
+        }
+    }
+    // Characters are short: a few neighbours on each side decide where they begin.
+    const qsizetype from = at - 16;
+    const qsizetype to = std::min(text.size(), at + 16);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData() + from,
+                                   to - from);
+    characters.setPosition(at - from);
+    if (characters.isAtBoundary())
+        return at;
+    const qsizetype previous = characters.toPreviousBoundary();
+    if (previous > 0)
+        return from + previous;
+    return text[at].isLowSurrogate() ? at - 1 : at;
 }
 
 // The accessibility interface: offsets count every shown line followed by one "\n"; text is
@@ -229,7 +262,8 @@ QAccessibleInterface* MemoAccessibleFactory(const QString& className, QObject* o
 
 } // namespace
 
-Memo::Memo(QWidget* parent) : QAbstractScrollArea(parent), layouts_(kKeptLayouts)
+Memo::Memo(QWidget* parent)
+    : QAbstractScrollArea(parent), views_(kKeptViews), layouts_(kKeptLayouts)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(MemoAccessibleFactory);
@@ -240,6 +274,7 @@ Memo::Memo(QWidget* parent) : QAbstractScrollArea(parent), layouts_(kKeptLayouts
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &Memo::BarAction);
 
     menu_ = new QMenu(this);
     QAction* copy = menu_->addAction(QStringLiteral("Copiar"), this, &Memo::Copy);
@@ -262,9 +297,15 @@ Memo::~Memo() = default;
 
 void Memo::Append(QByteArrayView piece)
 {
-    // The last line may have been waiting for the rest of a character.
-    if (LineCount() > 0)
-        layouts_.remove(LineCount() - 1);
+    // The last line may have been waiting for the rest of a character: it is shown anew. Its
+    // pieces are at most as many as its bytes allow, whether or not its text is still kept.
+    if (const qsizetype last = LineCount() - 1; last >= 0) {
+        views_.remove(last);
+        if (hugeLine_ == last)
+            hugeView_.reset();
+        for (qsizetype k = 0; k <= (store_.LineSize(last) + 4) / kPieceLength; ++k)
+            layouts_.remove({last, k});
+    }
     store_.Append(piece);
     ScheduleRefresh();
 }
@@ -299,9 +340,15 @@ QString Memo::SelectedText() const
     const auto [from, to] = std::minmax(anchor_, caret_);
     if (from == to)
         return QString();
-    QString text = LineSlice(from.line, from.column, from.line == to.line ? to.column : -1);
-    for (qsizetype line = from.line + 1; line <= to.line; ++line)
-        text += QLatin1Char('\n') + LineSlice(line, 0, line == to.line ? to.column : -1);
+    QString text;
+    for (qsizetype line = from.line; line <= to.line; ++line) {
+        const QString shown = LineText(line);
+        const qsizetype begin = line == from.line ? from.column : 0;
+        const qsizetype end = line == to.line ? to.column : shown.size();
+        if (line > from.line)
+            text += QLatin1Char('\n');
+        text += QStringView(shown).mid(begin, end - begin);
+    }
     return text;
 }
 
@@ -314,41 +361,45 @@ void Memo::Copy() const
 
 void Memo::ScrollToLine(qsizetype line)
 {
-    SetTop({std::clamp<qsizetype>(line, 0, std::max<qsizetype>(LineCount() - 1, 0)), 0});
+    SetTop({std::clamp<qsizetype>(line, 0, std::max<qsizetype>(LineCount() - 1, 0)), 0, 0});
 }
 
 QRect Memo::CharacterRect(Place place)
 {
     QRect rect;
-    ForEachVisible([&](qsizetype line, QTextLayout* layout, qreal y) {
-        if (line != place.line)
+    ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
+        const qsizetype length = layout->text().size();
+        const qsizetype column = place.column - start;
+        // A column at the end of a piece is the start of the next one, past the line's last.
+        if (line != place.line || column < 0 || column > length ||
+            (column == length && start + length < View(line).text.size()))
             return;
-        const int column = int(std::min(place.column, layout->text().size()));
-        const QTextLine row = layout->lineForTextPosition(column);
+        const QTextLine row = layout->lineForTextPosition(int(column));
         if (!row.isValid())
             return;
-        const qreal x = row.cursorToX(column);
-        const qreal next = column < layout->text().size() ? row.cursorToX(column + 1) : x + 1;
+        const qreal x = row.cursorToX(int(column));
+        const qreal next = column < length ? row.cursorToX(int(column) + 1) : x + 1;
         rect = QRectF(kMargin + x, y + row.y(), std::max<qreal>(next - x, 1), row.height())
                    .toAlignedRect();
     });
-    return rect;
+    // Rows of the top piece above the screen are laid out but not shown.
+    return rect.intersects(viewport()->rect()) ? rect : QRect();
 }
 
 Memo::Place Memo::PlaceAt(QPoint point)
 {
     Place place;
     bool found = false;
-    ForEachVisible([&](qsizetype line, QTextLayout* layout, qreal y) {
+    ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
         if (found)
             return;
-        place = {line, layout->text().size()};
+        place = {line, start + layout->text().size()};
         if (point.y() >= y + LayoutHeight(layout))
             return;
         for (int r = 0; r < layout->lineCount(); ++r) {
             const QTextLine row = layout->lineAt(r);
             if (point.y() < y + row.y() + row.height() || r == layout->lineCount() - 1) {
-                place.column = row.xToCursor(point.x() - kMargin);
+                place.column = start + row.xToCursor(point.x() - kMargin);
                 break;
             }
         }
@@ -360,49 +411,39 @@ Memo::Place Memo::PlaceAt(QPoint point)
 void Memo::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    // Rows of a piece outside the clip are not drawn.
+    painter.setClipRect(viewport()->rect());
     painter.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
     painter.setPen(palette().color(QPalette::Text));
-    const auto [from, to] = std::minmax(anchor_, caret_);
-    ForEachVisible([&](qsizetype line, QTextLayout* layout, qreal y) {
-        QList<QTextLayout::FormatRange> selection;
-        if (from != to && line >= from.line && line <= to.line) {
-            QTextLayout::FormatRange range;
-            range.start = int(line == from.line ? from.column : 0);
-            range.length = int((line == to.line ? to.column : layout->text().size()) - range.start);
-            range.format.setBackground(palette().brush(QPalette::Highlight));
-            range.format.setForeground(palette().brush(QPalette::HighlightedText));
-            if (range.length > 0)
-                selection.append(range);
-        }
-        layout->draw(&painter, QPointF(kMargin, y), selection);
+    ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
+        PaintPiece(painter, line, start, layout, QPointF(kMargin, y));
     });
 }
 
 void Memo::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    ForgetLayouts();
-    Refresh();
+    Relayout();
 }
 
 void Memo::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        ForgetLayouts();
-        Refresh();
-    }
+    if (event->type() == QEvent::FontChange)
+        Relayout();
 }
 
 void Memo::scrollContentsBy(int, int)
 {
     if (settingBar_)
         return;
-    const int value = verticalScrollBar()->value();
-    following_ = value >= verticalScrollBar()->maximum();
+    // The user moved the thumb: the view goes where its value says.
+    QScrollBar* bar = verticalScrollBar();
+    barValue_ = bar->value();
+    following_ = barValue_ >= bar->maximum();
     if (!following_)
-        top_ = {value, 0};
-    viewport()->update();
+        barTop_ = top_ = TopAtBarValue(barValue_);
+    Refresh();
 }
 
 void Memo::wheelEvent(QWheelEvent* event)
@@ -418,8 +459,6 @@ void Memo::wheelEvent(QWheelEvent* event)
 
 void Memo::keyPressEvent(QKeyEvent* event)
 {
-    const int page =
-        std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()) - 1);
     if (event->matches(QKeySequence::Copy)) {
         Copy();
     } else if (event->matches(QKeySequence::SelectAll)) {
@@ -431,9 +470,9 @@ void Memo::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Down) {
         ScrollRows(1);
     } else if (event->key() == Qt::Key_PageUp) {
-        ScrollRows(-page);
+        ScrollRows(-PageRows());
     } else if (event->key() == Qt::Key_PageDown) {
-        ScrollRows(page);
+        ScrollRows(PageRows());
     } else if (event->key() == Qt::Key_Home) {
         SetTop({});
     } else if (event->key() == Qt::Key_End) {
@@ -483,19 +522,17 @@ void Memo::mouseReleaseEvent(QMouseEvent* event)
 
 void Memo::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || LineCount() == 0)
         return;
     // The word under the pointer.
     const Place place = PlaceAt(event->position().toPoint());
-    const QString shown = LineText(place.line);
+    const QString shown = View(place.line).text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, shown);
     finder.setPosition(int(place.column));
     const qsizetype begin = finder.isAtBoundary() ? place.column : finder.toPreviousBoundary();
     finder.setPosition(int(place.column));
     const qsizetype end = finder.toNextBoundary();
-    if (LineCount() > 0)
-        Select({place.line, std::max<qsizetype>(begin, 0)},
-               {place.line, end < 0 ? shown.size() : end});
+    Select({place.line, std::max<qsizetype>(begin, 0)}, {place.line, end < 0 ? shown.size() : end});
 }
 
 void Memo::contextMenuEvent(QContextMenuEvent* event)
@@ -503,13 +540,41 @@ void Memo::contextMenuEvent(QContextMenuEvent* event)
     menu_->exec(event->globalPos());
 }
 
-QTextLayout* Memo::Layout(qsizetype line)
+const Memo::LineView& Memo::View(qsizetype line)
 {
-    if (QTextLayout* kept = layouts_.object(line))
+    if (const LineView* kept = views_.object(line))
+        return *kept;
+    if (hugeView_ && hugeLine_ == line)
+        return *hugeView_;
+    auto* view = new LineView{store_.LineText(line), {0}};
+    for (qsizetype nominal = kPieceLength; nominal < view->text.size(); nominal += kPieceLength)
+        view->starts.push_back(PieceBreak(view->text, nominal));
+    // A line longer than the whole cache is kept on its own, so that showing it beside other
+    // lines does not decode it again at every paint.
+    if (qsizetype(view->starts.size()) > kKeptViews) {
+        hugeView_.reset(view);
+        hugeLine_ = line;
+        return *view;
+    }
+    views_.insert(line, view, int(view->starts.size()));
+    return *view;
+}
+
+QTextLayout* Memo::Layout(qsizetype line, qsizetype piece)
+{
+    if (QTextLayout* kept = layouts_.object({line, piece}))
         return kept;
-    auto* layout = new QTextLayout(store_.LineText(line), font());
+    const LineView& view = View(line);
+    const qsizetype start = view.starts[piece];
+    const qsizetype end =
+        piece + 1 < qsizetype(view.starts.size()) ? view.starts[piece + 1] : view.text.size();
+    const QString text = view.text.mid(start, end - start);
+    auto* layout = new QTextLayout(text, font());
+    // Text without a blank wraps anywhere in either mode, and Qt finds its rows in linear time
+    // only when told so (looking for a word boundary first costs the square of the run).
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(text.contains(QLatin1Char(' ')) ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                       : QTextOption::WrapAnywhere);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
@@ -521,8 +586,37 @@ QTextLayout* Memo::Layout(qsizetype line)
         y += row.height();
     }
     layout->endLayout();
-    layouts_.insert(line, layout);
+    layouts_.insert({line, piece}, layout);
     return layout;
+}
+
+bool Memo::NextRow(Top& top)
+{
+    if (top.row + 1 < Layout(top.line, top.piece)->lineCount())
+        ++top.row;
+    else if (top.piece + 1 < PieceCount(top.line))
+        top = {top.line, top.piece + 1, 0};
+    else if (top.line + 1 < LineCount())
+        top = {top.line + 1, 0, 0};
+    else
+        return false;
+    return true;
+}
+
+bool Memo::PreviousRow(Top& top)
+{
+    if (top.row > 0) {
+        --top.row;
+        return true;
+    }
+    if (top.piece > 0)
+        --top.piece;
+    else if (top.line > 0)
+        top = {top.line - 1, PieceCount(top.line - 1) - 1, 0};
+    else
+        return false;
+    top.row = Layout(top.line, top.piece)->lineCount() - 1;
+    return true;
 }
 
 Memo::Top Memo::BottomTop()
@@ -530,14 +624,19 @@ Memo::Top Memo::BottomTop()
     // The highest first row from which every row to the end still fits on screen.
     const qreal height = viewport()->height() - 2 * kMargin;
     qreal used = 0;
+    bool lastRow = true;
     for (qsizetype line = LineCount() - 1; line >= 0; --line) {
-        const QTextLayout* layout = Layout(line);
-        for (int row = layout->lineCount() - 1; row >= 0; --row) {
-            used += layout->lineAt(row).height();
-            if (used > height) {
-                if (line == LineCount() - 1 && row == layout->lineCount() - 1)
-                    return {line, row};
-                return row + 1 < layout->lineCount() ? Top{line, row + 1} : Top{line + 1, 0};
+        for (qsizetype piece = PieceCount(line) - 1; piece >= 0; --piece) {
+            const QTextLayout* layout = Layout(line, piece);
+            for (int row = layout->lineCount() - 1; row >= 0; --row) {
+                used += layout->lineAt(row).height();
+                if (used > height) {
+                    Top top{line, piece, row};
+                    if (!lastRow)
+                        NextRow(top);
+                    return top;
+                }
+                lastRow = false;
             }
         }
     }
@@ -546,32 +645,72 @@ Memo::Top Memo::BottomTop()
 
 Memo::Top Memo::CurrentTop()
 {
-    return following_ ? BottomTop() : top_;
+    if (following_ || top_.line >= LineCount())
+        return BottomTop();
+    // The last line's text can shrink when its last character moves to the next line.
+    Top top = top_;
+    top.piece = std::min(top.piece, PieceCount(top.line) - 1);
+    top.row = std::min(top.row, Layout(top.line, top.piece)->lineCount() - 1);
+    return top;
+}
+
+qsizetype Memo::TopColumn(Top top)
+{
+    const qsizetype start = View(top.line).starts[top.piece];
+    return start + Layout(top.line, top.piece)->lineAt(top.row).textStart();
+}
+
+Memo::Top Memo::TopAtColumn(qsizetype line, qsizetype column)
+{
+    const LineView& view = View(line);
+    column = std::clamp<qsizetype>(column, 0, view.text.size());
+    const auto after = std::upper_bound(view.starts.begin() + 1, view.starts.end(), column);
+    const qsizetype piece = after - view.starts.begin() - 1;
+    const qsizetype start = view.starts[piece];
+    const QTextLayout* layout = Layout(line, piece);
+    const QTextLine row = layout->lineForTextPosition(int(column - start));
+    return {line, piece, row.isValid() ? row.lineNumber() : layout->lineCount() - 1};
 }
 
 void Memo::ScrollRows(qsizetype rows)
 {
     Top top = CurrentTop();
     const Top bottom = BottomTop();
-    for (; rows > 0 && top < bottom; --rows) {
-        if (top.row + 1 < Layout(top.line)->lineCount())
-            ++top.row;
-        else
-            top = {top.line + 1, 0};
+    for (; rows > 0 && top < bottom && NextRow(top); --rows) {
     }
-    for (; rows < 0 && top > Top{}; ++rows) {
-        if (top.row > 0)
-            --top.row;
-        else
-            top = {top.line - 1, Layout(top.line - 1)->lineCount() - 1};
+    for (; rows < 0 && PreviousRow(top); ++rows) {
     }
     SetTop(top);
+}
+
+int Memo::PageRows()
+{
+    // The rows wholly on screen: paging by them makes the first row not wholly shown the new
+    // top (or the old top the first row below the screen), so no row is skipped.
+    int rows = 0;
+    ForEachVisible([&](qsizetype, qsizetype, QTextLayout* layout, qreal y) {
+        for (int r = 0; r < layout->lineCount(); ++r) {
+            const QTextLine row = layout->lineAt(r);
+            rows += y + row.y() >= 0 && y + row.y() + row.height() <= viewport()->height();
+        }
+    });
+    return std::max(1, rows);
 }
 
 void Memo::SetTop(Top top)
 {
     following_ = top >= BottomTop();
     top_ = top;
+    Refresh();
+}
+
+void Memo::Relayout()
+{
+    // The top keeps its first character on screen: its row changes with the width.
+    const qsizetype column = following_ || LineCount() == 0 ? 0 : TopColumn(CurrentTop());
+    ForgetLayouts();
+    if (!following_ && LineCount() > 0)
+        top_ = TopAtColumn(top_.line, column);
     Refresh();
 }
 
@@ -582,11 +721,22 @@ void Memo::Refresh()
     const Top bottom = BottomTop();
     if (!following_ && top_ >= bottom)
         following_ = true;
+    // The thumb is at the end exactly when the view is.
+    int maximum = BarValue(bottom);
+    if (following_) {
+        barValue_ = maximum;
+        barTop_ = bottom;
+    } else {
+        if (top_ != barTop_)
+            barValue_ = BarValue(top_);
+        barTop_ = top_;
+        maximum = std::max(maximum, barValue_ + 1);
+    }
     QScrollBar* bar = verticalScrollBar();
     settingBar_ = true;
-    bar->setRange(0, ToInt(bottom.line));
+    bar->setRange(0, maximum);
     bar->setPageStep(std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing())));
-    bar->setValue(following_ ? bar->maximum() : ToInt(top_.line));
+    bar->setValue(barValue_);
     settingBar_ = false;
 
     if (reportedLines_ < LineCount() && QAccessible::isActive()) {
@@ -610,29 +760,54 @@ void Memo::ScheduleRefresh()
 
 void Memo::ForgetLayouts()
 {
+    views_.clear();
+    hugeView_.reset();
     layouts_.clear();
+    rowsBeforeBlock_.clear();
+    // A value kept from before stands for a top at another width.
+    barTop_ = {-1, 0, 0};
 }
 
 template <typename Visit> void Memo::ForEachVisible(Visit visit)
 {
     if (LineCount() == 0)
         return;
-    const Top top = CurrentTop();
-    if (top.line >= LineCount())
-        return;
-    QTextLayout* first = Layout(top.line);
-    qreal y = kMargin - first->lineAt(std::min(top.row, first->lineCount() - 1)).y();
-    for (qsizetype line = top.line; line < LineCount() && y < viewport()->height(); ++line) {
-        QTextLayout* layout = Layout(line);
-        visit(line, layout, y);
+    Top at = CurrentTop();
+    qreal y = kMargin - Layout(at.line, at.piece)->lineAt(at.row).y();
+    while (y < viewport()->height()) {
+        const qsizetype start = View(at.line).starts[at.piece];
+        QTextLayout* layout = Layout(at.line, at.piece);
+        visit(at.line, start, layout, y);
         y += LayoutHeight(layout);
+        if (++at.piece == PieceCount(at.line)) {
+            if (++at.line == LineCount())
+                break;
+            at.piece = 0;
+        }
     }
 }
 
-QString Memo::LineSlice(qsizetype line, qsizetype from, qsizetype to) const
+void Memo::PaintPiece(QPainter& painter, qsizetype line, qsizetype start, QTextLayout* layout,
+                      QPointF at)
 {
-    const QString shown = LineText(line);
-    return to < 0 ? shown.mid(from) : shown.mid(from, to - from);
+    // The selection's part within this piece.
+    QList<QTextLayout::FormatRange> selection;
+    const auto [from, to] = std::minmax(anchor_, caret_);
+    if (from != to && line >= from.line && line <= to.line) {
+        const qsizetype length = layout->text().size();
+        const qsizetype begin =
+            std::max<qsizetype>((line == from.line ? from.column : 0) - start, 0);
+        const qsizetype end = std::min(line == to.line ? to.column - start : length, length);
+        if (end > begin) {
+            QTextLayout::FormatRange range;
+            range.start = int(begin);
+            range.length = int(end - begin);
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selection.append(range);
+        }
+    }
+    layout->draw(&painter, at, selection);
 }
 
 void Memo::ReportSelection()
@@ -647,4 +822,83 @@ void Memo::ReportSelection()
                                            ToInt(store_.DisplayOffset(from.line) + from.column),
                                            ToInt(store_.DisplayOffset(to.line) + to.column));
     QAccessible::updateAccessibility(&selected);
+}
+
+qint64 Memo::EstimatedRows(qsizetype line) const
+{
+    const qint64 width = store_.LineSize(line) * estimateCharWidth_;
+    return std::max<qint64>(1, (width + estimateWidth_ - 1) / estimateWidth_);
+}
+
+qint64 Memo::RowsBefore(qsizetype line)
+{
+    const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    const int charWidth = std::max(1, fontMetrics().averageCharWidth());
+    if (width != estimateWidth_ || charWidth != estimateCharWidth_) {
+        rowsBeforeBlock_.clear();
+        estimateWidth_ = width;
+        estimateCharWidth_ = charWidth;
+    }
+    if (rowsBeforeBlock_.empty())
+        rowsBeforeBlock_.push_back(0);
+    // Whole blocks are summed once; lines are only added, and their bytes never change.
+    const qsizetype block = line / kEstimateBlock;
+    while (qsizetype(rowsBeforeBlock_.size()) <= block) {
+        const qsizetype first = qsizetype(rowsBeforeBlock_.size() - 1) * kEstimateBlock;
+        qint64 rows = rowsBeforeBlock_.back();
+        for (qsizetype i = first; i < first + kEstimateBlock; ++i)
+            rows += EstimatedRows(i);
+        rowsBeforeBlock_.push_back(rows);
+    }
+    qint64 rows = rowsBeforeBlock_[block];
+    for (qsizetype i = block * kEstimateBlock; i < line; ++i)
+        rows += EstimatedRows(i);
+    return rows;
+}
+
+int Memo::BarValue(Top top)
+{
+    if (LineCount() == 0)
+        return 0;
+    // The estimated rows before the line, and the share of the line's own that lies above.
+    const qint64 before = RowsBefore(top.line);
+    const qint64 characters = std::max<qsizetype>(1, View(top.line).text.size());
+    return ToInt(before + EstimatedRows(top.line) * TopColumn(top) / characters);
+}
+
+Memo::Top Memo::TopAtBarValue(int value)
+{
+    if (LineCount() == 0)
+        return {};
+    RowsBefore(LineCount() - 1);
+    const auto after =
+        std::upper_bound(rowsBeforeBlock_.begin(), rowsBeforeBlock_.end(), qint64(value));
+    qsizetype line = qsizetype(after - rowsBeforeBlock_.begin() - 1) * kEstimateBlock;
+    qint64 before = rowsBeforeBlock_[line / kEstimateBlock];
+    while (line + 1 < LineCount() && before + EstimatedRows(line) <= value)
+        before += EstimatedRows(line++);
+    const qint64 characters = View(line).text.size();
+    return TopAtColumn(line, qsizetype((value - before) * characters / EstimatedRows(line)));
+}
+
+void Memo::BarAction(int action)
+{
+    // Steps and pages scroll real rows; the value the bar moved to is replaced by the one that
+    // stands for the new top.
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        ScrollRows(1);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        ScrollRows(-1);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        ScrollRows(PageRows());
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        ScrollRows(-PageRows());
+        break;
+    default:
+        break;
+    }
 }

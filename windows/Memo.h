@@ -10,10 +10,15 @@
 #include <QTextLayout>
 #include <QTimer>
 
-class QMenu;
+#include <memory>
+#include <vector>
 
-// The bytes are kept once; the view decodes and lays out only the lines on screen when it
-// paints. While the view is at the bottom it follows new lines; scrolled up, it stays put.
+class QMenu;
+class QPainter;
+
+// The bytes are kept once; the view decodes the lines on screen when it paints and lays out
+// only the pieces of them that show, so a huge line costs no more than a short one. While the
+// view is at the bottom it follows new lines; scrolled up, it stays put.
 class Memo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -64,29 +69,75 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // The first row shown: a line and a wrapped row within it.
+    // The first row shown: a line, a piece of it and a wrapped row within that piece.
     struct Top {
         qsizetype line = 0;
+        qsizetype piece = 0;
         int row = 0;
         friend auto operator<=>(const Top&, const Top&) = default;
     };
+    // A line as shown, cut into pieces of bounded length that are laid out one by one, so that
+    // showing part of a very long line costs no more than showing a short one.
+    struct LineView {
+        QString text;
+        std::vector<qsizetype> starts;
+    };
+    struct PieceKey {
+        qsizetype line;
+        qsizetype piece;
+        friend bool operator==(const PieceKey&, const PieceKey&) = default;
+        friend size_t qHash(const PieceKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.line, key.piece);
+        }
+    };
 
-    QTextLayout* Layout(qsizetype line);
+    const LineView& View(qsizetype line);
+    QTextLayout* Layout(qsizetype line, qsizetype piece);
+    qsizetype PieceCount(qsizetype line) { return qsizetype(View(line).starts.size()); }
+    bool NextRow(Top& top);
+    bool PreviousRow(Top& top);
     Top BottomTop();
     Top CurrentTop();
+    qsizetype TopColumn(Top top);
+    Top TopAtColumn(qsizetype line, qsizetype column);
     void ScrollRows(qsizetype rows);
+    int PageRows();
     void SetTop(Top top);
     void Refresh();
     void ScheduleRefresh();
     void ForgetLayouts();
+    void Relayout();
     template <typename Visit> void ForEachVisible(Visit visit);
-    QString LineSlice(qsizetype line, qsizetype from, qsizetype to) const;
+    void PaintPiece(QPainter& painter, qsizetype line, qsizetype start, QTextLayout* layout,
+                    QPointF at);
     void ReportSelection();
 
+    // The scroll bar counts rows as estimated from each line's length, so that neither a flood
+    // nor a huge line has to be laid out to place the thumb; the view itself scrolls by real
+    // rows and the thumb follows it.
+    qint64 EstimatedRows(qsizetype line) const;
+    qint64 RowsBefore(qsizetype line);
+    int BarValue(Top top);
+    Top TopAtBarValue(int value);
+    void BarAction(int action);
+
     ConversationStore store_;
-    QCache<qsizetype, QTextLayout> layouts_;
+    QCache<qsizetype, LineView> views_;
+    std::unique_ptr<LineView> hugeView_;
+    qsizetype hugeLine_ = -1;
+    QCache<PieceKey, QTextLayout> layouts_;
     bool following_ = true;
     Top top_;
+    // The bar's value and the top it was set for: a value the user dragged to is kept while the
+    // view stays where that value put it.
+    int barValue_ = 0;
+    Top barTop_;
+    // Estimated rows before each block of lines, for the width and character width they were
+    // estimated with.
+    std::vector<qint64> rowsBeforeBlock_;
+    int estimateWidth_ = 0;
+    int estimateCharWidth_ = 0;
     QTimer refreshTimer_;
     QElapsedTimer sinceRefresh_;
     bool settingBar_ = false;
