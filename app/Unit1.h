@@ -80,7 +80,6 @@ private:
     void FormShow();
     void WindowActivated(ConversationWindow* window);
     void PruneWindowList();
-    QLineEdit* SettingField(Setting setting) const;
 
     // Socket events.
     void WSocket1DataAvailable();
