@@ -3,7 +3,6 @@
 
 #include "controls/PUPanel.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/TextFile.h"
 #include "settings/ListEditor.h"

@@ -2,7 +2,6 @@
 #include "settings/Unit5.h"
 
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 #include "settings/ChannelName.h"
 #include "settings/ListEditor.h"
