@@ -11,6 +11,7 @@
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
+#include "settings/ValueField.h"
 #include "windows/Memo.h"
 #include "windows/Unit4.h"
 
@@ -205,7 +206,7 @@ void TForm1::SendLine(const QByteArray& line)
 
 QByteArray TForm1::Nick() const
 {
-    return SettingField(Setting::Nick)->text().toUtf8();
+    return WithoutBreaksOrNul(form3_->Value(Setting::Nick));
 }
 
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
@@ -234,40 +235,23 @@ ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
     return window;
 }
 
-QLineEdit* TForm1::SettingField(Setting setting) const
-{
-    switch (setting) {
-    case Setting::Server:
-        return form3_->Edit1;
-    case Setting::Port:
-        return form3_->Edit2;
-    case Setting::Nick:
-        return form3_->Edit5;
-    case Setting::User:
-        return form3_->Edit3;
-    case Setting::FullName:
-        return form3_->Edit4;
-    }
-    return nullptr;
-}
-
 QByteArray TForm1::ReadSetting(Setting setting)
 {
-    return SettingField(setting)->text().toUtf8();
+    // What is sent: the stored bytes, less a NUL that the file may hold, which no line can carry.
+    return WithoutBreaksOrNul(form3_->Value(setting));
 }
 
 void TForm1::WriteSetting(Setting setting, const QByteArray& value)
 {
-    SettingField(setting)->setText(QString::fromUtf8(value));
+    form3_->SetValue(setting, value);
 }
 
 // ---- menu commands ----
 
 void TForm1::Conectar()
 {
-    const QList<QLineEdit*> required = {form3_->Edit1, form3_->Edit2, form3_->Edit5};
-    for (const QLineEdit* field : required) {
-        if (Trim(field->text().toUtf8()).isEmpty()) {
+    for (const Setting required : {Setting::Server, Setting::Port, Setting::Nick}) {
+        if (Trim(form3_->Value(required)).isEmpty()) {
             ShowMessage(QStringLiteral("Debes rellenar los campos :Servidor,Puerto y Nick"));
             return;
         }

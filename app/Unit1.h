@@ -85,7 +85,6 @@ private:
     QLineEdit* FieldBeingTyped() const;
     // The conversation window that holds widget, if any.
     static ConversationWindow* EnclosingWindow(QWidget* widget);
-    QLineEdit* SettingField(Setting setting) const;
 
     // Socket events.
     void WSocket1DataAvailable();

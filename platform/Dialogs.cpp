@@ -2,6 +2,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Application.h"
+#include "platform/TypingLimit.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,7 +11,9 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+namespace {
+
+bool InputBox(const QString& caption, const QString& prompt, QString& value, bool oneValue)
 {
     QDialog box;
     box.setWindowTitle(caption);
@@ -18,6 +21,8 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
     auto* label = new QLabel(prompt, &box);
     auto* field = new QLineEdit(value, &box);
     field->setMaxLength(255);
+    if (oneValue)
+        KeepOneValue(field);
     label->setBuddy(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
@@ -30,6 +35,18 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
         return false;
     value = field->text();
     return true;
+}
+
+} // namespace
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return InputBox(caption, prompt, value, false);
+}
+
+bool InputValue(const QString& caption, const QString& prompt, QString& value)
+{
+    return InputBox(caption, prompt, value, true);
 }
 
 void ShowMessage(const QString& text)

@@ -4,8 +4,11 @@
 #include <QString>
 
 // Shows a caption, a prompt and a field of at most 255 characters, with OK and Cancel.
-// Returns true on OK, with the typed text in value.
+// Returns true on OK, with the typed text in value, line breaks and all.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+// The same box for a single value: its field never holds a line break, so a pasted text keeps
+// its first line.
+bool InputValue(const QString& caption, const QString& prompt, QString& value);
 
 // A plain notice: no icon, one OK button, captioned with the program's title.
 void ShowMessage(const QString& text);

@@ -1,6 +1,7 @@
-// Byte-string helpers: trimming and display decoding.
+// Byte-string helpers: trimming, display decoding and one-value fields.
 #include "platform/Text.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -61,4 +62,41 @@ QString DecodeForDisplay(QByteArrayView bytes)
     if (!utf8.hasError())
         return text;
     return DecodeCp1252(bytes);
+}
+
+QByteArray WithoutBreaksOrNul(QByteArrayView bytes)
+{
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    for (char c : bytes)
+        if (c != '\r' && c != '\n' && c != '\0')
+            kept.append(c);
+    return kept;
+}
+
+FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room)
+{
+    QString& text = edit.text;
+    for (qsizetype at; (at = text.indexOf(QChar(0))) >= 0;) {
+        text.remove(at, 1);
+        if (at < edit.cursor)
+            --edit.cursor;
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    for (qsizetype at; (at = text.indexOf(lineBreak)) >= 0;) {
+        const qsizetype end = at < edit.cursor ? edit.cursor : text.size();
+        text.remove(at, end - at);
+        edit.cursor = std::min(edit.cursor, at);
+    }
+    if (room && text.size() > *room) {
+        const qsizetype excess = std::min(text.size() - *room, edit.cursor);
+        text.remove(edit.cursor - excess, excess);
+        edit.cursor -= excess;
+    }
+    return edit;
+}
+
+qsizetype TypingRoom(int limit, qsizetype length)
+{
+    return std::max<qsizetype>(limit, length);
 }

@@ -1,9 +1,11 @@
-// Byte-string helpers: trimming control characters and decoding received bytes for display.
+// Byte-string helpers: trimming control characters, decoding received bytes for display, and
+// what a one-value field keeps of an edit.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 // Removes from both ends every character of code 0 to 32.
 QByteArray Trim(QByteArrayView text);
@@ -21,3 +23,22 @@ bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b);
 // Decodes bytes for display: UTF-8 where the bytes are valid UTF-8, otherwise Windows-1252,
 // so that both modern peers and old Latin-1 peers read right.
 QString DecodeForDisplay(QByteArrayView bytes);
+
+// The bytes less every CR, LF and NUL, which no line sent may hold inside it.
+QByteArray WithoutBreaksOrNul(QByteArrayView bytes);
+
+// A field's text after an edit, and where what the edit put in ends.
+struct FieldEdit {
+    QString text;
+    qsizetype cursor = 0;
+};
+
+// What a one-value field keeps of an edit. NUL characters go. From the first line break up to
+// the cursor goes too, so a pasted text keeps its first line (the text before the edit held
+// no break); a break after the cursor, in text the program set, cuts the rest. When room is
+// given and the text is longer, the end of what the edit put in goes, so a paste is cut to fit.
+FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room);
+
+// How long the user's edits may make a field limited to limit characters that now holds
+// length characters: a longer text that the program set may be kept, never lengthened.
+qsizetype TypingRoom(int limit, qsizetype length);

@@ -11,9 +11,7 @@ QList<QByteArray> ReadLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure::CannotOpenFile(path);
-    QByteArray text = file.readAll();
-    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
-        text.truncate(nul);
+    const QByteArray text = file.readAll();
 
     QList<QByteArray> lines;
     qsizetype start = 0;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-// Reads the lines of a text file. A line ends at CR LF, CR or LF; a NUL byte ends the text.
+// Reads the lines of a text file. A line ends at CR LF, CR or LF; a NUL is a byte like any other.
 // Throws Failure ("Cannot open file ...") when the file cannot be read.
 QList<QByteArray> ReadLines(const QString& path);
 

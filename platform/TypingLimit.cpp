@@ -1,43 +1,45 @@
-// A limit on typed text that leaves programmatic text alone (QLineEdit's own limit cuts both).
+// One-value fields, kept by a validator: QLineEdit runs it on every change of the text, after
+// the change and before anyone hears of it, whichever way the text came.
 #include "platform/TypingLimit.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
+#include "platform/Text.h"
+
 #include <QLineEdit>
+#include <QValidator>
 
 namespace {
 
-class TypingLimit : public QObject {
+class OneValue : public QValidator {
 public:
-    TypingLimit(QLineEdit* field, int max) : QObject(field), field_(field), max_(max) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    OneValue(QLineEdit* field, int typingLimit)
+        : QValidator(field), field_(field), typingLimit_(typingLimit), length_(field->text().size())
     {
-        if (watched != field_ || event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        QString inserted;
-        if (key->matches(QKeySequence::Paste))
-            inserted = QGuiApplication::clipboard()->text();
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            inserted = key->text();
-        else
-            return false;
-        const qsizetype length =
-            field_->text().size() - field_->selectedText().size() + inserted.size();
-        return length > max_ && length > field_->text().size();
+        connect(field, &QLineEdit::textChanged, this,
+                [this](const QString& text) { length_ = text.size(); });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        // setText clears the field's modified flag before it validates; an edit by the user
+        // sets it first. So the limit holds for the user's edits only.
+        std::optional<qsizetype> room;
+        if (typingLimit_ > 0 && field_->isModified())
+            room = TypingRoom(typingLimit_, length_);
+        const FieldEdit fitted = FitOneValue({input, pos}, room);
+        input = fitted.text;
+        pos = static_cast<int>(fitted.cursor);
+        return Acceptable;
     }
 
 private:
     QLineEdit* field_;
-    int max_;
+    int typingLimit_;
+    qsizetype length_; // the text's length before the edit being validated
 };
 
 } // namespace
 
-void LimitTyping(QLineEdit* field, int max)
+void KeepOneValue(QLineEdit* field, int typingLimit)
 {
-    field->installEventFilter(new TypingLimit(field, max));
+    field->setValidator(new OneValue(field, typingLimit));
 }

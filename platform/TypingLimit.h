@@ -1,8 +1,12 @@
-// A limit on what the user types into a field; text that the program sets may be longer.
+// One-value fields: no line break ever, and a limit on what the user's edits may make of the
+// text, while text that the program sets may be longer.
 #pragma once
 
 class QLineEdit;
 
-// The user can type or paste no more than max characters into the field; deleting from a
-// longer text that the program put there stays possible.
-void LimitTyping(QLineEdit* field, int max);
+// Makes field hold one value. Whatever puts text into it (typing, every way of pasting or
+// dropping, the program), a line break and what follows it of the same paste never get in,
+// nor a NUL. When typingLimit is above 0, no edit by the user makes the text longer than
+// typingLimit characters (a paste is cut to fit); deleting from a longer text that the program
+// set stays possible.
+void KeepOneValue(QLineEdit* field, int typingLimit = 0);

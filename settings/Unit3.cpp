@@ -3,25 +3,22 @@
 
 #include "controls/PUPanel.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/TextFile.h"
-#include "platform/TypingLimit.h"
+#include "settings/ListEditor.h"
 #include "settings/SettingsFiles.h"
+#include "settings/ValueField.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QTime>
 #include <QToolButton>
-#include <limits>
 
 namespace {
 
@@ -36,16 +33,7 @@ constexpr int kRowY = 8;
 constexpr int kRowPitch = 24;
 constexpr int kFieldHeight = 22;
 
-QLineEdit* NewField(const QString& text, QWidget* parent)
-{
-    auto* field = new QLineEdit(text, parent);
-    // Values read from the file or set by the program may be of any length; only typing
-    // is limited, and only where a field says so.
-    field->setMaxLength(std::numeric_limits<int>::max());
-    return field;
-}
-
-QLabel* NewLabel(const QString& text, QLineEdit* field, QWidget* parent, int x, int y)
+QLabel* NewLabel(const QString& text, QWidget* field, QWidget* parent, int x, int y)
 {
     auto* label = new QLabel(text, parent);
     QPalette palette = label->palette();
@@ -76,13 +64,11 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
     PUPanel1->SetColorBoton(QColor(0, 0, 128));
     PUPanel1->SetColorFuenteBoton(QColor(255, 255, 255));
 
-    Edit1 = NewField(QStringLiteral("localhost"), PUPanel1);
-    Edit2 = NewField(QStringLiteral("6667"), PUPanel1);
-    LimitTyping(Edit2, 4);
-    Edit5 = NewField(QStringLiteral("charlador"), PUPanel1);
-    LimitTyping(Edit5, 9);
-    Edit3 = NewField(QStringLiteral("SoyYo"), PUPanel1);
-    Edit4 = NewField(QStringLiteral("Mi Nombre Completo"), PUPanel1);
+    Edit1 = new ValueField("localhost", PUPanel1);
+    Edit2 = new ValueField("6667", PUPanel1, 4);
+    Edit5 = new ValueField("charlador", PUPanel1, 9);
+    Edit3 = new ValueField("SoyYo", PUPanel1);
+    Edit4 = new ValueField("Mi Nombre Completo", PUPanel1);
 
     const int row2 = kRowY + kRowPitch;
     const int row3 = row2 + kRowPitch;
@@ -104,6 +90,11 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
     ListBox1 = new QListWidget(GroupBox1);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setGeometry(8, 22, 150, 74);
+    ListBox1->setAccessibleName(QStringLiteral("Servidores"));
+    servers_ =
+        new ListEditor(ListBox1, Edit1, NameListKind::Servers,
+                       {QStringLiteral("Nuevo Servidor"), QStringLiteral("Nombre del Servidor"),
+                        QStringLiteral("¿De verdad quiere eliminar el servidor señalado?")});
     SpeedButton1 = new QToolButton(GroupBox1);
     SpeedButton1->setText(QStringLiteral("Añadir"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
@@ -174,65 +165,68 @@ void TForm3::FormShow()
 void TForm3::LoadSettings()
 {
     const SettingsRead read = ReadSettings(ReadLines(FilePath(kConfigFile)), QTime::currentTime());
-    QLineEdit* const inFileOrder[kSettingsLineCount] = {Edit1, Edit2, Edit5, Edit3, Edit4};
+    ValueField* const inFileOrder[kSettingsLineCount] = {Edit1, Edit2, Edit5, Edit3, Edit4};
     for (qsizetype i = 0; i < read.values.size(); ++i)
-        inFileOrder[i]->setText(read.values[i]);
+        inFileOrder[i]->SetBytes(read.values[i]);
     if (read.missingLine)
         throw Failure::ListIndexOutOfBounds(*read.missingLine);
 }
 
 void TForm3::LoadServers()
 {
-    const QSignalBlocker quiet(ListBox1);
-    ListBox1->clear();
+    // Emptied first: a missing file leaves the list empty.
+    servers_->SetEntries({});
     serversLoaded_ = true;
-    ListBox1->addItems(SortedEntries(ReadLines(FilePath(kServersFile))));
+    servers_->SetEntries(ReadLines(FilePath(kServersFile)));
 }
 
 void TForm3::FormClose()
 {
-    for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
-        field->setText(StoredValue(field->text()));
-    WriteLines(FilePath(kConfigFile), SettingsLines({Edit1->text(), Edit2->text(), Edit5->text(),
-                                                     Edit3->text(), Edit4->text()}));
-    WriteLines(FilePath(kServersFile), ListLines(Servers()));
+    for (ValueField* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        field->SetBytes(StoredValue(field->Bytes()));
+    WriteLines(FilePath(kConfigFile), SettingsLines({Edit1->Bytes(), Edit2->Bytes(), Edit5->Bytes(),
+                                                     Edit3->Bytes(), Edit4->Bytes()}));
+    WriteLines(FilePath(kServersFile), servers_->Entries());
+}
+
+ValueField* TForm3::Field(Setting setting) const
+{
+    switch (setting) {
+    case Setting::Server:
+        return Edit1;
+    case Setting::Port:
+        return Edit2;
+    case Setting::Nick:
+        return Edit5;
+    case Setting::User:
+        return Edit3;
+    case Setting::FullName:
+        return Edit4;
+    }
+    return nullptr;
+}
+
+QByteArray TForm3::Value(Setting setting) const
+{
+    return Field(setting)->Bytes();
+}
+
+void TForm3::SetValue(Setting setting, const QByteArray& bytes)
+{
+    Field(setting)->SetBytes(bytes);
 }
 
 void TForm3::SpeedButton1Click()
 {
-    QString name;
-    if (!InputQuery(QStringLiteral("Nuevo Servidor"), QStringLiteral("Nombre del Servidor"),
-                    name) ||
-        name.isEmpty())
-        return;
-    const QSignalBlocker quiet(ListBox1);
-    ListBox1->insertItem(int(SortedPosition(Servers(), name)), name);
+    servers_->Add();
 }
 
 void TForm3::SpeedButton2Click()
 {
-    if (ListBox1->count() == 0)
-        return;
-    if (!Confirm(QStringLiteral("¿De verdad quiere eliminar el servidor señalado?")))
-        return;
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const QSignalBlocker quiet(ListBox1);
-    delete ListBox1->takeItem(ListBox1->row(selected.first()));
+    servers_->Remove();
 }
 
 void TForm3::ListBox1Click()
 {
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (!selected.isEmpty())
-        Edit1->setText(selected.first()->text());
-}
-
-QStringList TForm3::Servers() const
-{
-    QStringList servers;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        servers.append(ListBox1->item(i)->text());
-    return servers;
+    servers_->Pick();
 }

@@ -2,11 +2,15 @@
 // known servers, kept in "ConfigIRC.cfg" and "Servidores.cfg".
 #pragma once
 
+#include "protocol/ClientWindows.h"
+#include "settings/ValueField.h"
+
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
+class ListEditor;
 class QGroupBox;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
@@ -22,12 +26,18 @@ public:
     // Saves on every way of closing; a failure is reported and the dialog closes anyway.
     void done(int result) override;
 
+    // A setting's bytes: as read from the file while the user leaves its field unchanged,
+    // otherwise what the field shows, in UTF-8.
+    QByteArray Value(Setting setting) const;
+    // Puts bytes into a setting's field, as a value read from the file is.
+    void SetValue(Setting setting, const QByteArray& bytes);
+
     TPUPanel* PUPanel1;
-    QLineEdit* Edit1; // server host
-    QLineEdit* Edit2; // port
-    QLineEdit* Edit5; // nick
-    QLineEdit* Edit3; // user name
-    QLineEdit* Edit4; // full name
+    ValueField* Edit1; // server host
+    ValueField* Edit2; // port
+    ValueField* Edit5; // nick
+    ValueField* Edit3; // user name
+    ValueField* Edit4; // full name
     QGroupBox* GroupBox1;
     QListWidget* ListBox1;     // the known servers, sorted without regard to case
     QToolButton* SpeedButton1; // "Añadir"
@@ -48,8 +58,9 @@ private:
     void ListBox1Click();
 
     QString FilePath(const QString& name) const;
-    QStringList Servers() const;
+    ValueField* Field(Setting setting) const;
 
     const QString filesDirectory_;
+    ListEditor* servers_;
     bool serversLoaded_ = false; // the server list has been read from its file at least once
 };

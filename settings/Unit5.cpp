@@ -2,26 +2,25 @@
 #include "settings/Unit5.h"
 
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 #include "settings/ChannelName.h"
-#include "settings/SettingsFiles.h"
+#include "settings/ListEditor.h"
+#include "settings/ValueField.h"
 
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace {
 
-const QString kDefaultChannel = QStringLiteral("aula-de-sistemas");
+const QByteArray kDefaultChannel = "aula-de-sistemas";
 
 QToolButton* PictureButton(const QString& text, QStyle::StandardPixmap picture, QWidget* parent)
 {
@@ -46,8 +45,7 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     setFixedSize(427, 273);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Entrar en el Canal ... "), this);
-    Edit1 = new QLineEdit(kDefaultChannel, GroupBox1);
-    Edit1->setMaxLength(std::numeric_limits<int>::max());
+    Edit1 = new ValueField(kDefaultChannel, GroupBox1);
     Edit1->setAccessibleName(QStringLiteral("Entrar en el Canal"));
     BitBtn1 = new QPushButton(QStringLiteral("Entrar"), GroupBox1);
     BitBtn1->setDefault(true);
@@ -64,6 +62,10 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
     ListBox1->setFixedSize(313, 169);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setAccessibleName(QStringLiteral("Lista de Canales"));
+    channels_ = new ListEditor(ListBox1, Edit1, NameListKind::Channels,
+                               {QStringLiteral("Nuevo Canal"),
+                                QStringLiteral("Nombre del Canal ( sin # ) "),
+                                QStringLiteral("¿De verdad quiere eliminar el canal señalado?")});
     SpeedButton1 =
         PictureButton(QStringLiteral("&Añadir"), QStyle::SP_FileDialogNewFolder, GroupBox2);
     SpeedButton2 = PictureButton(QStringLiteral("&Eliminar"), QStyle::SP_TrashIcon, GroupBox2);
@@ -97,8 +99,8 @@ TForm5::TForm5(const QString& filesDirectory, QWidget* parent)
 
 void TForm5::Reset()
 {
-    ListBox1->clear();
-    Edit1->setText(kDefaultChannel);
+    channels_->SetEntries({});
+    Edit1->SetBytes(kDefaultChannel);
 }
 
 QString TForm5::ListPath() const
@@ -106,25 +108,17 @@ QString TForm5::ListPath() const
     return QDir(filesDirectory_).filePath(QStringLiteral("Canales.cfg"));
 }
 
-QStringList TForm5::Entries() const
-{
-    QStringList entries;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        entries.append(ListBox1->item(i)->text());
-    return entries;
-}
-
 void TForm5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    RunCommand([this] { FormShow(); });
+    // A restore from minimised is a spontaneous showing: the list keeps what was added.
+    if (!event->spontaneous())
+        RunCommand([this] { FormShow(); });
 }
 
 void TForm5::FormShow()
 {
-    const QStringList entries = SortedEntries(ReadLines(ListPath()));
-    ListBox1->clear();
-    ListBox1->addItems(entries);
+    channels_->SetEntries(ReadLines(ListPath()));
 }
 
 void TForm5::done(int result)
@@ -136,7 +130,7 @@ void TForm5::done(int result)
 
 void TForm5::FormClose()
 {
-    WriteLines(ListPath(), ListLines(Entries()));
+    WriteLines(ListPath(), channels_->Entries());
 }
 
 void TForm5::keyPressEvent(QKeyEvent* event)
@@ -151,37 +145,22 @@ void TForm5::keyPressEvent(QKeyEvent* event)
 
 void TForm5::ListBox1Click()
 {
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (!selected.isEmpty())
-        Edit1->setText(selected.constFirst()->text());
+    channels_->Pick();
 }
 
 void TForm5::SpeedButton1Click()
 {
-    QString typed;
-    if (!InputQuery(QStringLiteral("Nuevo Canal"), QStringLiteral("Nombre del Canal ( sin # ) "),
-                    typed) ||
-        typed.isEmpty())
-        return;
-    const QString name = QString::fromUtf8(ChannelName(typed.toUtf8()));
-    if (const auto position = NewChannelPosition(Entries(), name))
-        ListBox1->insertItem(static_cast<int>(*position), name);
+    channels_->Add();
 }
 
 void TForm5::SpeedButton2Click()
 {
-    if (ListBox1->count() == 0)
-        return;
-    if (!Confirm(QStringLiteral("¿De verdad quiere eliminar el canal señalado?")))
-        return;
-    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (!selected.isEmpty())
-        delete selected.constFirst();
+    channels_->Remove();
 }
 
 void TForm5::BitBtn1Click()
 {
-    CanalElegido = ChannelName(Edit1->text().toUtf8());
+    CanalElegido = ChannelName(Edit1->Bytes());
     accept();
 }
 

@@ -1,12 +1,14 @@
 // TForm5: the channel selection dialog, its list of favourite channels and the chosen channel.
 #pragma once
 
+#include "settings/ValueField.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
 
+class ListEditor;
 class QGroupBox;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
@@ -24,7 +26,7 @@ public:
     void done(int result) override;
 
     QGroupBox* GroupBox1;
-    QLineEdit* Edit1;     // the channel to enter
+    ValueField* Edit1;    // the channel to enter
     QPushButton* BitBtn1; // "Entrar"
     QPushButton* BitBtn2; // "Cancelar"
     QGroupBox* GroupBox2;
@@ -47,8 +49,8 @@ private:
     void SpeedButton2Click();
     void BitBtn1Click();
     void BitBtn2Click();
-    QStringList Entries() const;
     QString ListPath() const;
 
     const QString filesDirectory_;
+    ListEditor* channels_;
 };

@@ -1,6 +1,7 @@
 // Channel windows, the channel chooser and joining, through the real windows and dialogs
 // against the loopback server.
 #include "support/AppFixture.h"
+#include "support/Paste.h"
 
 #include "platform/Application.h"
 #include "protocol/NickList.h"
@@ -68,6 +69,11 @@ private slots:
     void addingChannels();
     void removingChannels();
     void missingAndUnwritableFile();
+    void pastesKeepTheirFirstLine_data();
+    void pastesKeepTheirFirstLine();
+    void removingTwicePicksNothing();
+    void restoringFromMinimisedKeepsAdditions();
+    void savedBytesAreSentAndKept();
 
 private:
     TForm1& frame() { return app_->frame(); }
@@ -82,6 +88,10 @@ private:
     }
     // Connects, then joins caption's channel through the menu.
     TForm2* join(const QString& name);
+    // Shows the chooser from the menu with Canales.cfg holding channels; inChooser acts in it
+    // and must close it.
+    void inChooser(const QByteArray& channels, std::function<void(TForm5&)> inChooser);
+    QStringList listed();
     void doubleClick(TForm2* window, int row);
 
     std::unique_ptr<AppFixture> app_;
@@ -474,6 +484,144 @@ void TestChannels::missingAndUnwritableFile()
     QVERIFY2(created.startsWith("Cannot create file "), qPrintable(created));
     QVERIFY(!chooser().isVisible());
     QCOMPARE(chooser().CanalElegido, QByteArray("linux"));
+}
+
+void TestChannels::inChooser(const QByteArray& channels, std::function<void(TForm5&)> act)
+{
+    QVERIFY(WriteTestFile(app_->path("Canales.cfg"), channels));
+    bool shown = false;
+    AnswerNextModal([&](QWidget* modal) {
+        shown = AsChooser(modal) != nullptr;
+        shown ? act(*AsChooser(modal)) : CloseModal(modal);
+    });
+    frame().EntrarenCanal1->trigger();
+    QVERIFY(shown);
+    QVERIFY(app_->server.sync());
+}
+
+QStringList TestChannels::listed()
+{
+    QStringList entries;
+    for (int i = 0; i < chooser().ListBox1->count(); ++i)
+        entries << chooser().ListBox1->item(i)->text();
+    return entries;
+}
+
+void TestChannels::pastesKeepTheirFirstLine_data()
+{
+    QTest::addColumn<Way>("way");
+    for (const Way way : {Way::CtrlV, Way::Menu, Way::Drop})
+        QTest::addRow("%s", WayName(way)) << way;
+}
+
+void TestChannels::pastesKeepTheirFirstLine()
+{
+    QFETCH(Way, way);
+    QVERIFY(app_->connectClient());
+    app_->server.received.clear();
+    QStringList shown;
+    inChooser("linux\r\n", [&](TForm5& dialog) {
+        AnswerNextModal([way](QWidget* box) {
+            PutText(box->findChild<QLineEdit*>(), "nuevo\r\notro", way);
+            qobject_cast<QDialog*>(box)->accept();
+        });
+        dialog.SpeedButton1->click();
+        shown = listed();
+        dialog.Edit1->clear();
+        PutText(dialog.Edit1, "debian\nQUIT", way);
+        dialog.BitBtn1->click();
+    });
+
+    QCOMPARE(shown, (QStringList{"linux", "nuevo"}));
+    QCOMPARE(app_->server.receivedBeforeSync(), QByteArray("JOIN #debian\r\n"));
+    QVERIFY(channel("#debian"));
+    QCOMPARE(channel("#debian")->windowTitle(), QStringLiteral("#debian"));
+    QVERIFY(app_->server.peer);
+    QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), QByteArray("linux\r\nnuevo\r\n"));
+}
+
+void TestChannels::removingTwicePicksNothing()
+{
+    QVERIFY(app_->connectClient());
+    app_->server.received.clear();
+    inChooser("alfa\r\nbeta\r\ngamma\r\n", [&](TForm5& dialog) {
+        dialog.Edit1->setText("mi-canal");
+        dialog.ListBox1->setCurrentRow(0); // the pick copies alfa into the field
+        for (int i = 0; i < 2; ++i) {
+            bool asked = false;
+            AnswerNextModal([&](QWidget* box) {
+                asked = true;
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            });
+            dialog.SpeedButton2->click();
+            QVERIFY(asked);
+            QCOMPARE(listed(), (QStringList{"beta", "gamma"}));
+            QVERIFY(dialog.ListBox1->selectedItems().isEmpty());
+            QCOMPARE(dialog.ListBox1->currentRow(), -1);
+            QCOMPARE(dialog.Edit1->text(), QStringLiteral("alfa"));
+        }
+        dialog.BitBtn1->click();
+    });
+    QCOMPARE(app_->server.receivedBeforeSync(), QByteArray("JOIN #alfa\r\n"));
+    QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), QByteArray("beta\r\ngamma\r\n"));
+}
+
+void TestChannels::restoringFromMinimisedKeepsAdditions()
+{
+    QVERIFY(app_->connectClient());
+    QStringList afterRestore;
+    inChooser("linux\r\n", [&](TForm5& dialog) {
+        AnswerInputBox("nuevo");
+        dialog.SpeedButton1->click();
+        dialog.showMinimized();
+        QVERIFY(QTest::qWaitFor([&] { return dialog.isMinimized(); }));
+        dialog.showNormal();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.isMinimized(); }));
+        afterRestore = listed();
+        dialog.BitBtn2->click();
+    });
+    QCOMPARE(afterRestore, (QStringList{"linux", "nuevo"}));
+    QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), QByteArray("linux\r\nnuevo\r\n"));
+}
+
+void TestChannels::savedBytesAreSentAndKept()
+{
+    // Windows-1252 and a NUL in the settings and in the channel list, sorted as shown.
+    AppFixture::Files files;
+    files.config = QByteArrayLiteral("x\r\n1\r\nNi\xf1o\r\nJos\xe9\r\nJos\xe9 \0P\xe9rez\r\n");
+    files.channels = QByteArrayLiteral("be\0ta\r\nespa\xf1"
+                                       "a\r\nm\xc3\xbasica\r\n");
+    app_.reset();
+    app_ = std::make_unique<AppFixture>(files);
+    app_->settings().Edit1->setText("127.0.0.1");
+    app_->settings().Edit2->setText(app_->server.port());
+    frame().Conectar1->trigger();
+    QVERIFY(app_->server.waitForConnection());
+    app_->server.send(":srv NOTICE IP_LOOKUP :Looking up\r\n");
+    QVERIFY(app_->server.sync());
+    // A NUL cannot travel inside a line: it is left out of what is sent.
+    QCOMPARE(app_->server.receivedBeforeSync(),
+             QByteArray("NICK Ni\xf1o\r\nUSER Jos\xe9 \"\" \"\" :Jos\xe9 P\xe9rez\r\n"));
+
+    for (const int row : {1, 0}) {
+        app_->server.received.clear();
+        AnswerNextModal([row](QWidget* modal) {
+            AsChooser(modal)->ListBox1->setCurrentRow(row);
+            AsChooser(modal)->BitBtn1->click();
+        });
+        frame().EntrarenCanal1->trigger();
+        QVERIFY(app_->server.sync());
+        const QByteArray joined = row == 1 ? "#espa\xf1"
+                                             "a"
+                                           : "#beta";
+        QCOMPARE(app_->server.receivedBeforeSync(), "JOIN " + joined + "\r\n");
+        QVERIFY(channel(joined));
+        QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), files.channels);
+    }
+    QCOMPARE(channel("#espa\xf1"
+                     "a")
+                 ->windowTitle(),
+             QStringLiteral("#españa"));
 }
 
 int main(int argc, char** argv)

@@ -374,8 +374,9 @@ void TestProtocol::readLines_data()
     QTest::newRow("no final end") << QByteArray("a\r\nlast") << Lines{"a", "last"};
     QTest::newRow("empty file") << QByteArray() << Lines{};
     QTest::newRow("only an end") << QByteArray("\r\n") << Lines{""};
-    QTest::newRow("nul ends the text") << QByteArray("a\r\nb\0c\r\nd", 9) << Lines{"a", "b"};
-    QTest::newRow("nul first") << QByteArray("\0a\r\n", 4) << Lines{};
+    QTest::newRow("nul kept inside a line")
+        << QByteArray("a\r\nb\0c\r\nd", 9) << Lines{"a", QByteArray("b\0c", 3), "d"};
+    QTest::newRow("nul first") << QByteArray("\0a\r\n", 4) << Lines{QByteArray("\0a", 2)};
     QTest::newRow("bytes kept") << QByteArray(" \xe9\t \r\n") << Lines{" \xe9\t "};
 }
 

@@ -2,11 +2,16 @@
 // real dialog driven through its widgets against files in a scratch directory.
 #include "support/AppFixture.h"
 #include "support/ModalAnswers.h"
+#include "support/Paste.h"
 
 #include "controls/PUPanel.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+#include "settings/NameList.h"
 #include "settings/SettingsFiles.h"
 #include "settings/Unit3.h"
+#include "settings/ValueField.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -26,6 +31,7 @@ namespace {
 
 const QByteArray kPreviousConfig = "prev\r\n7000\r\nprevnick\r\nprevuser\r\nprev full\r\n";
 const QString kAutomatic = QStringLiteral("<automatic nick>");
+const QString kNul = QString(QChar(0x2400)); // how a NUL read from a file shows
 const QRegularExpression
     kAutomaticNick(QStringLiteral("^inv([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9]$"));
 
@@ -66,6 +72,14 @@ public:
     {
         return {form->Edit1->text(), form->Edit2->text(), form->Edit5->text(), form->Edit3->text(),
                 form->Edit4->text()};
+    }
+    ValueField* field(const QString& name) const
+    {
+        return name == "server" ? form->Edit1
+               : name == "port" ? form->Edit2
+               : name == "nick" ? form->Edit5
+               : name == "user" ? form->Edit3
+                                : form->Edit4;
     }
     QStringList servers() const
     {
@@ -128,6 +142,8 @@ void AnswerQuestion(QMessageBox::StandardButton answer, std::shared_ptr<Asked> a
 
 } // namespace
 
+Q_DECLARE_METATYPE(NameListKind)
+
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
@@ -139,6 +155,10 @@ private slots:
     void automaticNick();
     void sortedWithoutRegardToCase_data();
     void sortedWithoutRegardToCase();
+    void addedEntry_data();
+    void addedEntry();
+    void fitOneValue_data();
+    void fitOneValue();
 
     void firstStartWithoutFiles();
     void loading_data();
@@ -160,42 +180,50 @@ private slots:
     void tabOrder();
     void typingIsLimitedButProgramTextIsNot_data();
     void typingIsLimitedButProgramTextIsNot();
+    void pastedTextKeepsItsFirstLine_data();
+    void pastedTextKeepsItsFirstLine();
+    void inputBoxes_data();
+    void inputBoxes();
+    void removingTwicePicksNothing();
+    void restoringFromMinimisedKeepsTheList();
+    void fieldsShowTheirStart();
+    void bytesRoundTrip_data();
+    void bytesRoundTrip();
 };
 
 void TestSettings::readSettings_data()
 {
-    QTest::addColumn<QList<QByteArray>>("lines");
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<int>("missing"); // -1: none
-    const QList<QByteArray> five = {"host", "6667", "nick", "user", "Full Name"};
-    const QStringList fiveValues = {"host", "6667", "nick", "user", "Full Name"};
-    QTest::newRow("five lines") << five << fiveValues << -1;
-    QTest::newRow("extra lines ignored") << five + QList<QByteArray>{"x", "y"} << fiveValues << -1;
-    QTest::newRow("no lines") << QList<QByteArray>{} << QStringList{} << 0;
-    QTest::newRow("one line") << QList<QByteArray>{"host"} << QStringList{"host"} << 1;
-    QTest::newRow("four lines") << five.mid(0, 4) << fiveValues.mid(0, 4) << 4;
+    using Lines = QList<QByteArray>;
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<Lines>("values"); // kAutomatic: the automatic nick at 14:05:09
+    QTest::addColumn<int>("missing");  // -1: none
+    const Lines five = {"host", "6667", "nick", "user", "Full Name"};
+    const QByteArray automatic = kAutomatic.toUtf8();
+    QTest::newRow("five lines") << five << five << -1;
+    QTest::newRow("extra lines ignored") << five + Lines{"x", "y"} << five << -1;
+    QTest::newRow("no lines") << Lines{} << Lines{} << 0;
+    QTest::newRow("one line") << Lines{"host"} << Lines{"host"} << 1;
+    QTest::newRow("four lines") << five.mid(0, 4) << five.mid(0, 4) << 4;
     QTest::newRow("blank nick, three lines")
-        << QList<QByteArray>{"h", "1", " "} << QStringList{"h", "1", kAutomatic} << 3;
-    QTest::newRow("two-blank nick kept") << QList<QByteArray>{"h", "1", "  ", "u", "f"}
-                                         << QStringList{"h", "1", "  ", "u", "f"} << -1;
+        << Lines{"h", "1", " "} << Lines{"h", "1", automatic} << 3;
+    QTest::newRow("two-blank nick kept")
+        << Lines{"h", "1", "  ", "u", "f"} << Lines{"h", "1", "  ", "u", "f"} << -1;
     QTest::newRow("blank elsewhere kept")
-        << QList<QByteArray>{" ", " ", "n", " ", " "} << QStringList{" ", " ", "n", " ", " "} << -1;
-    QTest::newRow("values not trimmed") << QList<QByteArray>{" h ", "1\t", "n", "", "f"}
-                                        << QStringList{" h ", "1\t", "n", "", "f"} << -1;
-    QTest::newRow("Windows-1252 and UTF-8")
-        << QList<QByteArray>{"h", "1", "n", "Jos\xe9", "Jos\xc3\xa9"}
-        << QStringList{"h", "1", "n", "José", "José"} << -1;
+        << Lines{" ", " ", "n", " ", " "} << Lines{" ", " ", "n", " ", " "} << -1;
+    QTest::newRow("values not trimmed")
+        << Lines{" h ", "1\t", "n", "", "f"} << Lines{" h ", "1\t", "n", "", "f"} << -1;
+    const Lines bytes = {"h", "1", QByteArray("n\0x", 3), "Jos\xe9", "Jos\xc3\xa9"};
+    QTest::newRow("bytes kept: NUL, Windows-1252, UTF-8") << bytes << bytes << -1;
 }
 
 void TestSettings::readSettings()
 {
     QFETCH(QList<QByteArray>, lines);
-    QFETCH(QStringList, values);
+    QFETCH(QList<QByteArray>, values);
     QFETCH(int, missing);
     const SettingsRead read = ReadSettings(lines, QTime(14, 5, 9));
-    QStringList expected = values;
-    expected.replaceInStrings(kAutomatic, QStringLiteral("inv140509"));
-    QCOMPARE(read.values, expected);
+    std::replace(values.begin(), values.end(), kAutomatic.toUtf8(), QByteArray("inv140509"));
+    QCOMPARE(read.values, values);
     QCOMPARE(read.missingLine.value_or(-1), missing);
 }
 
@@ -213,40 +241,119 @@ void TestSettings::automaticNick()
 {
     QFETCH(QTime, time);
     QFETCH(QString, nick);
-    QCOMPARE(AutomaticNick(time), nick);
+    QCOMPARE(QString::fromLatin1(AutomaticNick(time)), nick);
     QCOMPARE(AutomaticNick(time).size(), 9);
 }
 
 void TestSettings::sortedWithoutRegardToCase_data()
 {
-    QTest::addColumn<QList<QByteArray>>("lines");
-    QTest::addColumn<QStringList>("sorted");
-    QTest::newRow("case ignored") << QList<QByteArray>{"zeta", "Beta", "alfa", "Gamma"}
-                                  << QStringList{"alfa", "Beta", "Gamma", "zeta"};
+    using Lines = QList<QByteArray>;
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<Lines>("sorted");
+    QTest::newRow("case ignored") << Lines{"zeta", "Beta", "alfa", "Gamma"}
+                                  << Lines{"alfa", "Beta", "Gamma", "zeta"};
     QTest::newRow("duplicates kept in file order")
-        << QList<QByteArray>{"irc.b", "IRC.A", "irc.a", "irc.b"}
-        << QStringList{"IRC.A", "irc.a", "irc.b", "irc.b"};
+        << Lines{"irc.b", "IRC.A", "irc.a", "irc.b"} << Lines{"IRC.A", "irc.a", "irc.b", "irc.b"};
     // Only a-z/A-Z fold, to small letters: "[" and "_" lie between the capitals and the
     // small letters, so they sort before every letter.
     QTest::newRow("only letters fold")
-        << QList<QByteArray>{"B", "[x", "_y", "a"} << QStringList{"[x", "_y", "a", "B"};
+        << Lines{"B", "[x", "_y", "a"} << Lines{"[x", "_y", "a", "B"};
     QTest::newRow("prefix first, blanks first")
-        << QList<QByteArray>{"abc", "ab", " zz", ""} << QStringList{"", " zz", "ab", "abc"};
-    QTest::newRow("decoded before sorting")
-        << QList<QByteArray>{"\xe9t\xe9", "zulu", "\xc3\xa9l"} << QStringList{"zulu", "él", "été"};
+        << Lines{"abc", "ab", " zz", ""} << Lines{"", " zz", "ab", "abc"};
+    // Sorted by what they show; each keeps its own bytes.
+    QTest::newRow("shown value decides, bytes kept")
+        << Lines{"\xe9t\xe9", "zulu", "\xc3\xa9l", QByteArray("a\0b", 3)}
+        << Lines{QByteArray("a\0b", 3), "zulu", "\xc3\xa9l", "\xe9t\xe9"};
 }
 
 void TestSettings::sortedWithoutRegardToCase()
 {
     QFETCH(QList<QByteArray>, lines);
-    QFETCH(QStringList, sorted);
+    QFETCH(QList<QByteArray>, sorted);
     QCOMPARE(SortedEntries(lines), sorted);
-    // Adding an entry puts it after every entry equal to it.
-    for (const QString& entry : sorted) {
-        const qsizetype at = SortedPosition(sorted, entry.toUpper());
-        QVERIFY(at == sorted.size() || SortsBefore(entry.toUpper(), sorted[at]));
-        QVERIFY(at == 0 || !SortsBefore(entry.toUpper(), sorted[at - 1]));
-    }
+}
+
+void TestSettings::addedEntry_data()
+{
+    using Lines = QList<QByteArray>;
+    QTest::addColumn<NameListKind>("kind");
+    QTest::addColumn<Lines>("list");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("position"); // -1: nothing added
+    QTest::addColumn<QByteArray>("entry");
+    const Lines list = {"alfa", "Beta", "gamma"};
+    const auto servers = NameListKind::Servers;
+    const auto channels = NameListKind::Channels;
+    QTest::newRow("server at its place")
+        << servers << list << QByteArray("b") << 1 << QByteArray("b");
+    QTest::newRow("server after its equals")
+        << servers << list << QByteArray("BETA") << 2 << QByteArray("BETA");
+    QTest::newRow("server kept as typed")
+        << servers << list << QByteArray(" #zz ") << 0 << QByteArray(" #zz ");
+    QTest::newRow("server, nothing typed") << servers << list << QByteArray() << -1 << QByteArray();
+    QTest::newRow("channel trimmed, less one #")
+        << channels << list << QByteArray(" ##delta\t") << 0 << QByteArray("#delta");
+    QTest::newRow("channel at its place")
+        << channels << list << QByteArray("Delta") << 2 << QByteArray("Delta");
+    QTest::newRow("channel held already, case aside")
+        << channels << list << QByteArray("  #BETA ") << -1 << QByteArray();
+    QTest::newRow("channel empty once trimmed")
+        << channels << list << QByteArray(" # ") << -1 << QByteArray();
+    QTest::newRow("channel shown alike, other bytes") << channels
+                                                      << Lines{"espa\xf1"
+                                                               "a"}
+                                                      << QByteArray("espa\xc3\xb1"
+                                                                    "a")
+                                                      << -1 << QByteArray();
+    QTest::newRow("last place") << channels << list << QByteArray("zz") << 3 << QByteArray("zz");
+}
+
+void TestSettings::addedEntry()
+{
+    QFETCH(NameListKind, kind);
+    QFETCH(QList<QByteArray>, list);
+    QFETCH(QByteArray, typed);
+    QFETCH(int, position);
+    QFETCH(QByteArray, entry);
+    const std::optional<Addition> added = AddedEntry(kind, list, typed);
+    QCOMPARE(added ? int(added->position) : -1, position);
+    QCOMPARE(added ? added->entry : QByteArray(), entry);
+}
+
+void TestSettings::fitOneValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("room"); // -1: no limit
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("keptCursor");
+    QTest::newRow("no break") << "juan" << 4 << -1 << "juan" << 4;
+    QTest::newRow("LF: first line") << "juan\nperez" << 10 << -1 << "juan" << 4;
+    QTest::newRow("CR LF") << "hola\r\nQUIT :adios" << 17 << -1 << "hola" << 4;
+    QTest::newRow("lone CR") << "a\rb" << 3 << -1 << "a" << 1;
+    QTest::newRow("pasted inside, the rest after kept") << "xa\nby" << 4 << -1 << "xay" << 2;
+    QTest::newRow("pasted before equal text") << "ab\nxb" << 4 << -1 << "abb" << 2;
+    QTest::newRow("first line empty") << "ab\nzz" << 5 << -1 << "ab" << 2;
+    QTest::newRow("set text of three lines") << "a\nb\nc" << 5 << -1 << "a" << 1;
+    QTest::newRow("NUL goes") << QString("a") + QChar(0) + "b" << 3 << -1 << "ab" << 2;
+    QTest::newRow("fits the room") << "1234" << 4 << 4 << "1234" << 4;
+    QTest::newRow("paste cut to fit") << "6612345" << 7 << 4 << "6612" << 4;
+    QTest::newRow("cut inside") << "1abc2" << 4 << 3 << "1a2" << 2;
+    QTest::newRow("first line, then cut") << "66123\n4" << 7 << 4 << "6612" << 4;
+    QTest::newRow("no room at the start") << "xyzabc" << 3 << 3 << "abc" << 0;
+}
+
+void TestSettings::fitOneValue()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(int, room);
+    QFETCH(QString, kept);
+    QFETCH(int, keptCursor);
+    const FieldEdit fitted =
+        FitOneValue({text, cursor}, room < 0 ? std::nullopt : std::optional<qsizetype>(room));
+    QCOMPARE(fitted.text, kept);
+    QCOMPARE(int(fitted.cursor), keptCursor);
 }
 
 void TestSettings::firstStartWithoutFiles()
@@ -312,10 +419,10 @@ void TestSettings::loading_data()
     QTest::newRow("four lines") << QByteArray("h\r\n1\r\nn\r\nu\r\n") << servers
                                 << QStringList{"h", "1", "n", "u", "prev full"} << keptList
                                 << "List index out of bounds (4)";
-    QTest::newRow("NUL ends the text")
-        << QByteArrayLiteral("h\r\n1\r\nn\0\r\nu\r\nf\r\n") << servers
-        << QStringList{"h", "1", "n", "prevuser", "prev full"} << keptList
-        << "List index out of bounds (3)";
+    QTest::newRow("NUL inside a value")
+        << QByteArrayLiteral("h\r\n1\r\nn\0x\r\nu\r\nf\r\n") << QByteArrayLiteral("b\0c\r\na\r\n")
+        << QStringList{"h", "1", "n" + kNul + "x", "u", "f"} << QStringList{"a", "b" + kNul + "c"}
+        << "";
     QTest::newRow("no settings file")
         << QByteArray() << servers << kept << keptList << "Cannot open file %1/ConfigIRC.cfg";
     QTest::newRow("no server file") << QByteArray("h\r\n1\r\nn\r\nu\r\nf\r\n") << QByteArray()
@@ -431,9 +538,9 @@ void TestSettings::savingRewritesBothFiles()
     d.form->open();
     QCOMPARE(d.servers(), (QStringList{"", "Alfa", "alfa", "beta", "música", "zeta"}));
     d.form->BitBtn1->click();
-    QCOMPARE(d.read("ConfigIRC.cfg"), QByteArray("h\r\n1\r\nn\r\nu\r\nJos\xc3\xa9\r\n"));
+    QCOMPARE(d.read("ConfigIRC.cfg"), QByteArray("h\r\n1\r\nn\r\nu\r\nJos\xe9\r\n"));
     QCOMPARE(d.read("Servidores.cfg"),
-             QByteArray("\r\nAlfa\r\nalfa\r\nbeta\r\nm\xc3\xbasica\r\nzeta\r\n"));
+             QByteArray("\r\nAlfa\r\nalfa\r\nbeta\r\nm\xfasica\r\nzeta\r\n"));
 }
 
 void TestSettings::writeFailures_data()
@@ -626,6 +733,9 @@ void TestSettings::layoutAndLabels()
         QVERIFY(form.PUPanel1->rect().contains(field->geometry()));
         QVERIFY(!label->geometry().intersects(field->geometry()));
     }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.ListBox1);
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Servidores"));
 }
 
 void TestSettings::tabOrder()
@@ -649,58 +759,252 @@ void TestSettings::typingIsLimitedButProgramTextIsNot_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("paste");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("put");
     QTest::addColumn<QString>("expected");
     QTest::newRow("port typed past 4") << "port"
-                                       << ""
-                                       << "123456" << false << "1234";
+                                       << "" << Way::Typing << "123456"
+                                       << "1234";
     QTest::newRow("nick typed past 9") << "nick"
-                                       << ""
-                                       << "abcdefghijk" << false << "abcdefghi";
-    QTest::newRow("port pasted past 4") << "port"
-                                        << "66"
-                                        << "123" << true << "66";
+                                       << "" << Way::Typing << "abcdefghijk"
+                                       << "abcdefghi";
+    for (const Way way : {Way::CtrlV, Way::Menu, Way::Drop}) {
+        QTest::addRow("port, %s past 4", WayName(way)) << "port"
+                                                       << "66" << way << "123"
+                                                       << "6612";
+        QTest::addRow("port, %s of 66670", WayName(way)) << "port"
+                                                         << "" << way << "66670"
+                                                         << "6667";
+        QTest::addRow("nick, %s of 15", WayName(way)) << "nick"
+                                                      << "" << way << "abcdefghijklmno"
+                                                      << "abcdefghi";
+        QTest::addRow("set longer, %s adds nothing", WayName(way)) << "port"
+                                                                   << "65535" << way << "9"
+                                                                   << "65535";
+    }
     QTest::newRow("port pasted up to 4") << "port"
-                                         << "66"
-                                         << "12" << true << "6612";
+                                         << "66" << Way::CtrlV << "12"
+                                         << "6612";
     QTest::newRow("set longer, typing adds nothing") << "port"
-                                                     << "65535"
-                                                     << "9" << false << "65535";
+                                                     << "65535" << Way::Typing << "9"
+                                                     << "65535";
     QTest::newRow("set longer, deleting works") << "port"
-                                                << "65535"
-                                                << "\b" << false << "6553";
+                                                << "65535" << Way::Typing << "\b"
+                                                << "6553";
     QTest::newRow("user name has no limit") << "user"
-                                            << ""
-                                            << "abcdefghijklmnop" << false << "abcdefghijklmnop";
+                                            << "" << Way::CtrlV << "abcdefghijklmnop"
+                                            << "abcdefghijklmnop";
     QTest::newRow("longer than Qt's own limit")
-        << "user" << QString(40000, 'x') << "y" << false << QString(40000, 'x') + "y";
+        << "user" << QString(40000, 'x') << Way::Typing << "y" << QString(40000, 'x') + "y";
 }
 
 void TestSettings::typingIsLimitedButProgramTextIsNot()
 {
     QFETCH(QString, field);
     QFETCH(QString, start);
-    QFETCH(QString, typed);
-    QFETCH(bool, paste);
+    QFETCH(Way, way);
+    QFETCH(QString, put);
     QFETCH(QString, expected);
 
     Dialog d;
-    TForm3& form = *d.form;
-    QLineEdit* edit = field == "port" ? form.Edit2 : field == "nick" ? form.Edit5 : form.Edit3;
-    form.show();
+    QLineEdit* edit = d.field(field);
+    d.form->show();
     edit->setText(start);
+    QCOMPARE(edit->text(), start); // the program's text stays as set
     edit->setFocus();
-    edit->end(false);
-    if (paste) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(edit, QKeySequence::Paste);
-    } else if (typed == "\b") {
+    if (put == "\b") {
+        edit->end(false);
         QTest::keyClick(edit, Qt::Key_Backspace);
     } else {
-        QTest::keyClicks(edit, typed);
+        QVERIFY(PutText(edit, put, way));
     }
     QCOMPARE(edit->text(), expected);
+}
+
+void TestSettings::pastedTextKeepsItsFirstLine_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("user name, Ctrl+V") << "user" << Way::CtrlV << "juan\nperez"
+                                       << "juan";
+    QTest::newRow("full name, menu, CR LF") << "full" << Way::Menu << "Juan Perez\r\nQUIT :adios"
+                                            << "Juan Perez";
+    QTest::newRow("server, drop, lone CR") << "server" << Way::Drop << "irc.a\rirc.b"
+                                           << "irc.a";
+    QTest::newRow("port, Ctrl+V") << "port" << Way::CtrlV << "66\n67"
+                                  << "66";
+    QTest::newRow("nick, menu") << "nick" << Way::Menu << "ana\nluis"
+                                << "ana";
+    QTest::newRow("nick, drop, past the limit") << "nick" << Way::Drop << "abcdefghijk\nx"
+                                                << "abcdefghi";
+    QTest::newRow("empty first line") << "user" << Way::CtrlV << "\nperez"
+                                      << "";
+    QTest::newRow("NUL and trailing break")
+        << "full" << Way::CtrlV << QString("Ju") + QChar(0) + "an\n"
+        << "Juan";
+}
+
+void TestSettings::pastedTextKeepsItsFirstLine()
+{
+    QFETCH(QString, field);
+    QFETCH(Way, way);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    Dialog d;
+    d.form->open();
+    ValueField* edit = d.field(field);
+    edit->clear();
+    QVERIFY(PutText(edit, pasted, way));
+    QCOMPARE(edit->text(), kept);
+    d.form->BitBtn1->click();
+
+    const QList<QByteArray> lines = d.read("ConfigIRC.cfg").split('\n');
+    QCOMPARE(lines.size(), 6); // five lines, each ending in CR LF
+    for (const QByteArray& line : lines.mid(0, 5)) {
+        QVERIFY(line.endsWith('\r'));
+        QCOMPARE(line.count('\r'), 1);
+    }
+    const int line = QStringList{"server", "port", "nick", "user", "full"}.indexOf(field);
+    QCOMPARE(lines[line], (kept.isEmpty() ? QString(" ") : kept).toUtf8() + "\r");
+}
+
+void TestSettings::inputBoxes_data()
+{
+    QTest::addColumn<bool>("oneValue");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("value");
+    const QString twoLines = "PRIVMSG #a :uno\r\nPRIVMSG #a :dos";
+    for (const Way way : {Way::CtrlV, Way::Menu, Way::Drop}) {
+        QTest::addRow("command box, %s", WayName(way)) << false << way << twoLines;
+        QTest::addRow("one-value box, %s", WayName(way)) << true << way << "PRIVMSG #a :uno";
+    }
+}
+
+void TestSettings::inputBoxes()
+{
+    QFETCH(bool, oneValue);
+    QFETCH(Way, way);
+    QFETCH(QString, value);
+    QString typed;
+    bool put = false;
+    AnswerNextModal([&](QWidget* box) {
+        put = PutText(box->findChild<QLineEdit*>(), "PRIVMSG #a :uno\r\nPRIVMSG #a :dos", way);
+        qobject_cast<QDialog*>(box)->accept();
+    });
+    const bool ok = oneValue ? InputValue("Nuevo", "Nombre", typed) : InputQuery("M", "M", typed);
+    QVERIFY(ok);
+    QVERIFY(put);
+    QCOMPARE(typed, value);
+}
+
+void TestSettings::removingTwicePicksNothing()
+{
+    Dialog d(kPreviousConfig, "alfa\r\nbeta\r\ngamma\r\n");
+    d.form->open();
+    d.answerBoxesInTest();
+    QListWidget* list = d.form->ListBox1;
+    d.form->Edit1->setText("mi-servidor");
+    list->setCurrentRow(0);
+    QCOMPARE(d.form->Edit1->text(), QStringLiteral("alfa"));
+
+    for (int i = 0; i < 2; ++i) {
+        auto asked = std::make_shared<Asked>();
+        AnswerQuestion(QMessageBox::Yes, asked);
+        QTest::mouseClick(d.form->SpeedButton2, Qt::LeftButton);
+        QVERIFY(asked->asked);
+        QCOMPARE(d.servers(), (QStringList{"beta", "gamma"}));
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(list->currentRow(), -1);
+        QCOMPARE(d.form->Edit1->text(), QStringLiteral("alfa"));
+    }
+    d.form->BitBtn1->click();
+    QCOMPARE(d.read("Servidores.cfg"), QByteArray("beta\r\ngamma\r\n"));
+    QCOMPARE(d.read("ConfigIRC.cfg").left(6), QByteArray("alfa\r\n"));
+}
+
+void TestSettings::restoringFromMinimisedKeepsTheList()
+{
+    Dialog d(kPreviousConfig, "alfa\r\n");
+    d.form->open();
+    d.form->Edit4->setText("tecleado");
+    AnswerInputBox("nuevo");
+    QTest::mouseClick(d.form->SpeedButton1, Qt::LeftButton);
+    d.form->showMinimized();
+    QVERIFY(QTest::qWaitFor([&] { return d.form->isMinimized(); }));
+    d.form->showNormal();
+    QVERIFY(QTest::qWaitFor([&] { return !d.form->isMinimized(); }));
+    QCOMPARE(d.servers(), (QStringList{"alfa", "nuevo"}));
+    QCOMPARE(d.form->Edit4->text(), QStringLiteral("tecleado"));
+    d.form->BitBtn1->click();
+    QCOMPARE(d.read("Servidores.cfg"), QByteArray("alfa\r\nnuevo\r\n"));
+}
+
+void TestSettings::fieldsShowTheirStart()
+{
+    const QByteArray longer = QByteArray(60, 'x');
+    Dialog d("irc." + longer + "\r\n6667\r\nnick\r\nuser" + longer + "\r\nMi Nombre Completo " +
+                 longer + "\r\n",
+             "irc." + longer + ".org\r\n");
+    d.form->open();
+    for (const char* name : {"server", "port", "nick", "user", "full"}) {
+        QLineEdit* field = d.field(name);
+        QCOMPARE(field->cursorPosition(), 0);
+        // The first character is drawn at the field's left edge, not scrolled out of sight.
+        QVERIFY2(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 10, name);
+    }
+    d.form->ListBox1->setCurrentRow(0);
+    QCOMPARE(d.form->Edit1->cursorPosition(), 0);
+}
+
+void TestSettings::bytesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("servers"); // in sorted order already
+    QTest::addColumn<QString>("action");     // "", "edit" (type at the full name's end), "pick"
+    QTest::addColumn<QByteArray>("written"); // the settings file afterwards
+    const QByteArray cp1252 = "irc.espa\xf1"
+                              "a.es\r\n6667\r\nNi\xf1o\r\nJos\xe9\r\nJos\xe9 P\xe9rez\r\n";
+    const QByteArray nul = QByteArrayLiteral("h\0\r\n1\r\nn\0x\r\n\0u\r\nf\0\0f\r\n");
+    const QByteArray mixed = "h\r\n1\r\n\x01n\x7f\r\nJos\xc3\xa9\r\nJos\xe9 \x80\x81\r\n";
+    const QByteArray servers = QByteArrayLiteral("a\0b\r\nirc.espa\xf1"
+                                                 "a.es\r\nm\xfasica\r\n\xc3\xa9l\r\n\xe9t\xe9\r\n");
+    QTest::newRow("Windows-1252") << cp1252 << servers << "" << cp1252;
+    QTest::newRow("NUL") << nul << servers << "" << nul;
+    QTest::newRow("mixed") << mixed << servers << "" << mixed;
+    QTest::newRow("edited value becomes UTF-8")
+        << cp1252 << servers << "edit"
+        << QByteArray("irc.espa\xf1"
+                      "a.es\r\n6667\r\nNi\xf1o\r\nJos\xe9\r\nJos\xc3\xa9 P\xc3\xa9rez "
+                      "\xc3\xb1\r\n");
+    QTest::newRow("picked server keeps its bytes")
+        << mixed << servers << "pick" << QByteArray("m\xfasica") + mixed.mid(1);
+}
+
+void TestSettings::bytesRoundTrip()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, servers);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, written);
+    Dialog d(config, servers);
+    QCOMPARE(d.takeBoxes(), QStringList{});
+    d.form->open();
+    if (action == "edit")
+        QVERIFY(PutText(d.form->Edit4, " ñ", Way::Typing));
+    else if (action == "pick")
+        d.form->ListBox1->setCurrentRow(2);
+    d.form->BitBtn1->click();
+    QCOMPARE(d.read("ConfigIRC.cfg"), written);
+    QCOMPARE(d.read("Servidores.cfg"), servers);
+    // And again, through a second showing.
+    d.form->open();
+    d.form->BitBtn1->click();
+    QCOMPARE(d.read("ConfigIRC.cfg"), written);
+    QCOMPARE(d.read("Servidores.cfg"), servers);
+    QCOMPARE(d.takeBoxes(), QStringList{});
 }
 
 int main(int argc, char** argv)
