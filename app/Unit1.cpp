@@ -235,6 +235,14 @@ ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
     return window;
 }
 
+void TForm1::AskForAttention()
+{
+    // Only while another application is active: the desktop marks the taskbar entry until
+    // the user comes back.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        QApplication::alert(this);
+}
+
 QByteArray TForm1::ReadSetting(Setting setting)
 {
     // What is sent: the stored bytes, less a NUL that the file may hold, which no line can carry.

@@ -48,6 +48,7 @@ public:
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
     void RunJoinCommand() override;
+    void AskForAttention() override;
 
     WSocket* WSocket1;
     QMdiArea* ClientArea;

@@ -55,6 +55,9 @@ public:
     virtual void WriteSetting(Setting setting, const QByteArray& value) = 0;
     // The menu's join command: asks for a channel, joins it and opens its window.
     virtual void RunJoinCommand() = 0;
+    // A message for the user arrived: the desktop is asked to draw the user's eye to the
+    // client while another application is active. Nothing where there is no desktop.
+    virtual void AskForAttention() {}
 
 protected:
     ~ClientWindows() = default;

@@ -3,6 +3,7 @@
 
 #include "platform/Text.h"
 #include "protocol/LineTests.h"
+#include "protocol/Mention.h"
 #include "protocol/Misc.h"
 #include "protocol/NickList.h"
 
@@ -137,6 +138,9 @@ void Reactions::TratarPrivmsg(QByteArrayView line)
     });
     if (!delivered)
         windows_.OpenPrivateWindow(message.nick)->AppendLine(shown);
+    // A private message is for the user; a channel line only where it names the user.
+    if (!toChannel || MentionsNick(message.text, windows_.ReadSetting(Setting::Nick)))
+        windows_.AskForAttention();
 }
 
 void Reactions::TratarJoin(QByteArrayView line)

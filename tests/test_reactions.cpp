@@ -66,6 +66,8 @@ private slots:
     void walksReadEachPositionOnce();
     void tooLongLineReportedOnceInEachStatusWindow_data();
     void tooLongLineReportedOnceInEachStatusWindow();
+    void attentionForPrivateMessagesAndMentions_data();
+    void attentionForPrivateMessagesAndMentions();
 };
 
 void TestReactions::registrar_data()
@@ -454,6 +456,33 @@ void TestReactions::tooLongLineReportedOnceInEachStatusWindow()
     QCOMPARE(built[0]->lines, statusLines);
     QCOMPARE(built[2]->lines, statusLines);
     QCOMPARE(built[1]->lines, Lines{});
+}
+
+void TestReactions::attentionForPrivateMessagesAndMentions_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("requests");
+    // The user's nick is "pepe"; #linux has a window, ana has a private one.
+    QTest::newRow("private message, window open") << QByteArray(":ana!a@h PRIVMSG pepe :hola") << 1;
+    QTest::newRow("private message, new window") << QByteArray(":luis!l@h PRIVMSG pepe :hola") << 1;
+    QTest::newRow("channel line") << QByteArray(":ana!a@h PRIVMSG #linux :hola a todos") << 0;
+    QTest::newRow("channel line naming the user")
+        << QByteArray(":ana!a@h PRIVMSG #linux :PEPE, ven") << 1;
+    QTest::newRow("nick inside another word") << QByteArray(":ana!a@h PRIVMSG #linux :pepelu") << 0;
+    QTest::newRow("named in the prefix only")
+        << QByteArray(":pepe2!pepe@h PRIVMSG #linux :hola") << 0;
+    QTest::newRow("not a message") << QByteArray(":ana!a@h NOTICE pepe :pepe") << 0;
+}
+
+void TestReactions::attentionForPrivateMessagesAndMentions()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, requests);
+    FakeWindows windows;
+    Build(windows, {"S:#Status", "C:#linux", "P:ana"});
+    Reactions reactions(windows);
+    reactions.ProcesarLineas(line + "\r\n");
+    QCOMPARE(windows.attentionRequests, requests);
 }
 
 QTEST_GUILESS_MAIN(TestReactions)

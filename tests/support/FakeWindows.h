@@ -127,6 +127,7 @@ public:
         if (onJoinCommand)
             onJoinCommand();
     }
+    void AskForAttention() override { ++attentionRequests; }
 
     QByteArray sent;
     std::map<Setting, QByteArray> settings{{Setting::Server, "irc.example.org"},
@@ -138,6 +139,7 @@ public:
     int steps = 0;
     int joinCommands = 0;
     int privateWindowsOpened = 0;
+    int attentionRequests = 0;
     // Uses of a window after it left the list.
     int usesAfterLeaving = 0;
     // What a send or the join command does besides being counted (the connection ending,
