@@ -14,13 +14,16 @@
 #include "windows/Unit4.h"
 
 #include <QElapsedTimer>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -108,6 +111,15 @@ private:
 // How many distinct nicks the senders case sends from.
 int senders = 10000;
 constexpr int kOrdinaryLines = 1000000;
+// The senders case reports the processor time of each such step of newly opened windows.
+constexpr int kWindowStep = 500;
+
+double ProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 QByteArray Senders()
 {
@@ -188,6 +200,22 @@ int RunCase(Application& app, const QByteArray& name, int holdSeconds)
     gaps.Start();
     QElapsedTimer bound;
     bound.start();
+    // How the cost of opening a window grows with the windows already open: the windows
+    // open within one read, so each activation is looked at.
+    std::string steps;
+    double stepStart = ProcessorSeconds();
+    int nextStep = windowsBefore + kWindowStep;
+    if (name == "senders")
+        QObject::connect(frame.ClientArea, &QMdiArea::subWindowActivated, &frame, [&] {
+            if (frame.MDIChildCount() < nextStep)
+                return;
+            const double now = ProcessorSeconds();
+            char step[32];
+            std::snprintf(step, sizeof step, " %.2f", now - stepStart);
+            steps += step;
+            stepStart = now;
+            nextStep += kWindowStep;
+        });
     while (!server.Answered() && bound.elapsed() < 180000)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     // What arrived last is laid out and painted.
@@ -229,6 +257,9 @@ int RunCase(Application& app, const QByteArray& name, int holdSeconds)
                     "window (growth of the resident set over the case)\n",
                     privateWindows, right ? "" : ": WRONG",
                     (rssAfter - rssBefore) / double(senders));
+        if (!steps.empty())
+            std::printf("  processor seconds per %d windows opened:%s\n", kWindowStep,
+                        steps.c_str());
     } else if (shape.unit == QByteArrayView("MB")) {
         const QString notice = QStringLiteral("***Línea recibida demasiado larga");
         qsizetype notices = 0;
