@@ -1,8 +1,8 @@
 // Links and finding in a conversation view: a click opens a link, a drag selects, links are
 // underlined and copied from the menu; the find field selects matches and hands the keyboard back.
 #include "support/AppTest.h"
+#include "support/ShownMemo.h"
 
-#include "windows/ConversationStyle.h"
 #include "windows/FindBar.h"
 
 #include <QClipboard>
@@ -23,23 +23,6 @@ public:
 
 public slots:
     void open(const QUrl& url) { urls.append(url.toString()); }
-};
-
-// A styled conversation view on screen.
-struct ShownMemo {
-    ShownMemo()
-    {
-        StyleConversation(&memo);
-        memo.resize(300, 200);
-        memo.show();
-    }
-    bool exposed() { return QTest::qWaitForWindowExposed(&memo); }
-    QPoint at(qsizetype line, qsizetype column)
-    {
-        return memo.CharacterRect({line, column}).center();
-    }
-
-    Memo memo;
 };
 
 // Whether a row of pixels not of the background runs under the characters from..to of line,
@@ -143,24 +126,10 @@ void TestLinks::menuCopiesLink()
     QVERIFY(view.exposed());
     view.memo.Append("ver www.ejemplo.org. y nada");
     QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
-    QWidget* viewport = view.memo.viewport();
     for (const bool overLink : {true, false}) {
         QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
-        bool offered = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("Copiar enlace") && action->isVisible()) {
-                    offered = true;
-                    action->trigger();
-                }
-            menu->close();
-        });
         const QPoint point = view.at(0, overLink ? 8 : 24);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
-        QCoreApplication::sendEvent(viewport, &event);
-        QCOMPARE(offered, overLink);
+        QCOMPARE(view.triggerMenu(point, QStringLiteral("Copiar enlace")), overLink);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  overLink ? QStringLiteral("http://www.ejemplo.org") : QStringLiteral("antes"));
     }
