@@ -1,7 +1,7 @@
 // The conversation store (bytes, line index, per-line decoding) and its view, driven offscreen.
+#include "support/ShownMemo.h"
+
 #include "windows/ConversationStore.h"
-#include "windows/ConversationStyle.h"
-#include "windows/Memo.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -13,29 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// A conversation view on screen, styled as the conversation windows style it.
-struct ShownMemo {
-    ShownMemo()
-    {
-        StyleConversation(&memo);
-        memo.resize(300, 200);
-        memo.show();
-    }
-    bool exposed() { return QTest::qWaitForWindowExposed(&memo); }
-    // Lets the view catch up with what was appended: it refreshes at most once a frame.
-    void settle() { QTest::qWait(40); }
-    qsizetype lineAt(int y) { return memo.PlaceAt(QPoint(5, y)).line; }
-    qsizetype topLine() { return lineAt(5); }
-    qsizetype bottomLine() { return lineAt(memo.viewport()->height() - 5); }
-    // The middle of a character on screen.
-    QPoint at(qsizetype line, qsizetype column)
-    {
-        return memo.CharacterRect({line, column}).center();
-    }
-
-    Memo memo;
-};
 
 void AppendNumbered(Memo& memo, int from, int count)
 {
@@ -340,17 +317,7 @@ void TestMemo::viewCopiesSelectionAcrossLines()
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, view.at(3, 3) - QPoint(3, 0));
     QGuiApplication::clipboard()->clear();
     if (throughMenu) {
-        QTimer::singleShot(50, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("Copiar"))
-                    action->trigger();
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
-                                viewport->mapToGlobal(QPoint(10, 10)));
-        QCoreApplication::sendEvent(viewport, &event);
+        QVERIFY(view.triggerMenu(QPoint(10, 10), QStringLiteral("Copiar")));
     } else {
         QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
     }

@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 #include "protocol/UserInput.h"
 #include "protocol/WindowTitle.h"
+#include "windows/FindBar.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -137,6 +139,16 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
     connect(strip->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
+
+    // Ctrl+F from anywhere in the window opens the find field; closing it hands the keyboard
+    // back to where the user types.
+    auto* find = new FindBar(conversation);
+    auto* openFind = new QShortcut(QKeySequence::Find, this);
+    openFind->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(openFind, &QShortcut::activated, find, &FindBar::Open);
+    connect(find, &FindBar::Closed, this, [this] {
+        TakeKeyboard(InputField() ? KeyboardTarget::InputField : KeyboardTarget::Conversation);
+    });
 }
 
 void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)

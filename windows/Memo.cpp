@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QUrl>
 #include <algorithm>
 #include <climits>
 
@@ -274,9 +276,13 @@ Memo::Memo(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
+    // The pointer turns into a hand over a link.
+    viewport()->setMouseTracking(true);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &Memo::BarAction);
 
     menu_ = new QMenu(this);
+    copyLink_ = menu_->addAction(QStringLiteral("Copiar enlace"), this,
+                                 [this] { QGuiApplication::clipboard()->setText(menuLink_); });
     QAction* copy = menu_->addAction(QStringLiteral("Copiar"), this, &Memo::Copy);
     copy->setShortcut(QKeySequence::Copy);
     QAction* all = menu_->addAction(QStringLiteral("Seleccionar todo"), this, [this] {
@@ -408,6 +414,46 @@ Memo::Place Memo::PlaceAt(QPoint point)
     return place;
 }
 
+void Memo::ScrollToPlace(Place place)
+{
+    if (LineCount() == 0)
+        return;
+    const QRect rect = CharacterRect(place);
+    if (!rect.isEmpty() && viewport()->rect().contains(rect))
+        return;
+    // A third of a screen above it, so that what led to it shows too.
+    Top top = TopAtColumn(place.line, place.column);
+    for (int rows = PageRows() / 3; rows > 0 && PreviousRow(top); --rows) {
+    }
+    SetTop(top);
+}
+
+std::optional<Link> Memo::LinkAt(QPoint point)
+{
+    std::optional<Link> found;
+    bool done = false;
+    ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
+        if (done || point.y() < y || point.y() >= y + LayoutHeight(layout))
+            return;
+        done = true;
+        const qreal x = point.x() - kMargin;
+        for (int r = 0; r < layout->lineCount(); ++r) {
+            const QTextLine row = layout->lineAt(r);
+            if (point.y() >= y + row.y() + row.height())
+                continue;
+            // Only a character under the pointer counts, not the blank beside a row.
+            if (x < row.x() || x >= row.x() + row.naturalTextWidth())
+                return;
+            const qsizetype column = start + row.xToCursor(x, QTextLine::CursorOnCharacter);
+            for (const Link& link : LinksOf(line))
+                if (link.start <= column && column < link.end)
+                    found = link;
+            return;
+        }
+    });
+    return found;
+}
+
 void Memo::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
@@ -491,16 +537,33 @@ void Memo::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const Place place = PlaceAt(event->position().toPoint());
-    Select(event->modifiers() & Qt::ShiftModifier ? anchor_ : place, place);
+    const QPoint point = event->position().toPoint();
+    const Place place = PlaceAt(point);
+    const bool extending = event->modifiers() & Qt::ShiftModifier;
+    Select(extending ? anchor_ : place, place);
     selecting_ = true;
+    pressPoint_ = point;
+    pressedLink_ = extending ? std::nullopt : LinkAt(point);
 }
 
 void Memo::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!selecting_ || !(event->buttons() & Qt::LeftButton))
-        return;
     const QPoint point = event->position().toPoint();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        const bool overLink = LinkAt(point).has_value();
+        if (overLink != overLink_)
+            viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        overLink_ = overLink;
+        return;
+    }
+    if (!selecting_)
+        return;
+    // A press on a link selects only once the pointer has moved away from where it was pressed.
+    if (pressedLink_) {
+        if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        pressedLink_.reset();
+    }
     // Dragging past an edge scrolls one row per move.
     if (point.y() < 0)
         ScrollRows(-1);
@@ -514,7 +577,16 @@ void Memo::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !selecting_)
         return;
     selecting_ = false;
-    Select(anchor_, PlaceAt(event->position().toPoint()));
+    const QPoint point = event->position().toPoint();
+    if (pressedLink_ &&
+        (point - pressPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        const QString address = pressedLink_->address;
+        pressedLink_.reset();
+        QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+        return;
+    }
+    pressedLink_.reset();
+    Select(anchor_, PlaceAt(point));
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (anchor_ != caret_ && clipboard->supportsSelection())
         clipboard->setText(SelectedText(), QClipboard::Selection);
@@ -537,16 +609,22 @@ void Memo::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Memo::contextMenuEvent(QContextMenuEvent* event)
 {
+    // A menu asked for with the mouse over a link offers to copy its address.
+    std::optional<Link> link;
+    if (event->reason() == QContextMenuEvent::Mouse)
+        link = LinkAt(event->pos());
+    menuLink_ = link ? link->address : QString();
+    copyLink_->setVisible(link.has_value());
     menu_->exec(event->globalPos());
 }
 
-const Memo::LineView& Memo::View(qsizetype line)
+Memo::LineView& Memo::View(qsizetype line)
 {
-    if (const LineView* kept = views_.object(line))
+    if (LineView* kept = views_.object(line))
         return *kept;
     if (hugeView_ && hugeLine_ == line)
         return *hugeView_;
-    auto* view = new LineView{store_.LineText(line), {0}};
+    auto* view = new LineView{store_.LineText(line), {0}, {}};
     for (qsizetype nominal = kPieceLength; nominal < view->text.size(); nominal += kPieceLength)
         view->starts.push_back(PieceBreak(view->text, nominal));
     // A line longer than the whole cache is kept on its own, so that showing it beside other
@@ -558,6 +636,14 @@ const Memo::LineView& Memo::View(qsizetype line)
     }
     views_.insert(line, view, int(view->starts.size()));
     return *view;
+}
+
+const QList<Link>& Memo::LinksOf(qsizetype line)
+{
+    LineView& view = View(line);
+    if (!view.links)
+        view.links = FindLinks(view.text);
+    return *view.links;
 }
 
 QTextLayout* Memo::Layout(qsizetype line, qsizetype piece)
@@ -577,6 +663,20 @@ QTextLayout* Memo::Layout(qsizetype line, qsizetype piece)
                                                        : QTextOption::WrapAnywhere);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    // Links are underlined in the text's own colour; one may run on from the piece before.
+    QList<QTextLayout::FormatRange> underlined;
+    for (const Link& link : LinksOf(line)) {
+        const qsizetype from = std::max(link.start, start);
+        const qsizetype to = std::min(link.end, end);
+        if (from >= to)
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = int(from - start);
+        range.length = int(to - from);
+        range.format.setFontUnderline(true);
+        underlined.append(range);
+    }
+    layout->setFormats(underlined);
     const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
     qreal y = 0;
     layout->beginLayout();

@@ -1,6 +1,7 @@
 // A conversation: its exact text as bytes, and a read-only view that lays out only what shows.
 #pragma once
 
+#include "conversation/Links.h"
 #include "windows/ConversationStore.h"
 
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -54,6 +56,10 @@ public:
     // The rectangle of a character on screen, in viewport coordinates; empty when off screen.
     QRect CharacterRect(Place place);
     Place PlaceAt(QPoint point);
+    // Scrolls so that place shows, with some rows above it, unless it shows already.
+    void ScrollToPlace(Place place);
+    // The link under point (in viewport coordinates), or nullopt.
+    std::optional<Link> LinkAt(QPoint point);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +87,8 @@ private:
     struct LineView {
         QString text;
         std::vector<qsizetype> starts;
+        // The links in text, found when the line is first laid out.
+        std::optional<QList<Link>> links;
     };
     struct PieceKey {
         qsizetype line;
@@ -92,7 +100,8 @@ private:
         }
     };
 
-    const LineView& View(qsizetype line);
+    LineView& View(qsizetype line);
+    const QList<Link>& LinksOf(qsizetype line);
     QTextLayout* Layout(qsizetype line, qsizetype piece);
     qsizetype PieceCount(qsizetype line) { return qsizetype(View(line).starts.size()); }
     bool NextRow(Top& top);
@@ -145,6 +154,12 @@ private:
     Place anchor_;
     Place caret_;
     bool selecting_ = false;
+    // A press on a link opens it when released without a drag.
+    std::optional<Link> pressedLink_;
+    QPoint pressPoint_;
+    bool overLink_ = false;
+    QAction* copyLink_ = nullptr;
+    QString menuLink_;
     int wheelRemainder_ = 0;
     QMenu* menu_ = nullptr;
 };

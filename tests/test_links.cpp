@@ -1,0 +1,229 @@
+// Links and finding in a conversation view: a click opens a link, a drag selects, links are
+// underlined and copied from the menu; the find field selects matches and hands the keyboard back.
+#include "support/AppTest.h"
+#include "support/ShownMemo.h"
+
+#include "windows/FindBar.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMdiArea>
+#include <QMenu>
+
+namespace {
+
+// Records the addresses the desktop is asked to open.
+class Opened : public QObject {
+    Q_OBJECT
+public:
+    Opened() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~Opened() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    QStringList urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url.toString()); }
+};
+
+// Whether a row of pixels not of the background runs under the characters from..to of line,
+// as an underline does (letters alone leave gaps between them).
+bool Underlined(Memo& memo, qsizetype line, qsizetype from, qsizetype to)
+{
+    const QRect first = memo.CharacterRect({line, from});
+    const QRect last = memo.CharacterRect({line, to});
+    if (first.isEmpty() || last.isEmpty() || first.top() != last.top())
+        return false;
+    const QImage image = memo.viewport()->grab().toImage();
+    const QColor background = memo.palette().color(QPalette::Base);
+    for (int y = first.top(); y <= first.bottom() + 2; ++y) {
+        bool solid = true;
+        for (int x = first.left(); x <= last.right() && solid; ++x)
+            solid = image.pixelColor(x, y) != background;
+        if (solid)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestLinks : public QObject, protected AppTest {
+    Q_OBJECT
+private slots:
+    void init() { AppTest::init(); }
+    void cleanup() { AppTest::cleanup(); }
+
+    void clickOpensDragSelects_data();
+    void clickOpensDragSelects();
+    void linksUnderlinedAcrossPieces();
+    void menuCopiesLink();
+    void findSelectsMatches_data();
+    void findSelectsMatches();
+    void escapeGivesKeyboardBack_data();
+    void escapeGivesKeyboardBack();
+};
+
+void TestLinks::clickOpensDragSelects_data()
+{
+    QTest::addColumn<int>("pressColumn");
+    QTest::addColumn<int>("releaseColumn");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("selected");
+
+    // "mira https://ejemplo.org/a?b=1, luego": the link is columns 5 to 29.
+    QTest::newRow("click") << 10 << 10 << QStringList{"https://ejemplo.org/a?b=1"} << QString();
+    QTest::newRow("drag over the link") << 6 << 20 << QStringList() << "ttps://ejemplo";
+    QTest::newRow("click on plain text") << 33 << 33 << QStringList() << QString();
+}
+
+void TestLinks::clickOpensDragSelects()
+{
+    QFETCH(int, pressColumn);
+    QFETCH(int, releaseColumn);
+    QFETCH(QStringList, opened);
+    QFETCH(QString, selected);
+    Opened recorder;
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("mira https://ejemplo.org/a?b=1, luego");
+    QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
+    QWidget* viewport = view.memo.viewport();
+    // From the left edge of the pressed character to the left edge of the released one.
+    const QPoint press = view.at(0, pressColumn) - QPoint(2, 0);
+    const QPoint release = view.at(0, releaseColumn) - QPoint(2, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    if (release != press)
+        QTest::mouseMove(viewport, release);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
+    QCOMPARE(recorder.urls, opened);
+    QCOMPARE(view.memo.SelectedText(), selected);
+    // The hand shows over the link only.
+    QTest::mouseMove(viewport, view.at(0, 10));
+    QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(viewport, view.at(0, 33));
+    QCOMPARE(viewport->cursor().shape(), Qt::IBeamCursor);
+}
+
+void TestLinks::linksUnderlinedAcrossPieces()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    // One link running over the 2048-character boundary between the line's pieces, then a line
+    // of the same letters without one.
+    view.memo.Append("https://ejemplo.org/" + QByteArray(3000, 'i'));
+    view.memo.Append(QByteArray(40, 'i'));
+    QTRY_VERIFY(!view.memo.CharacterRect({1, 0}).isEmpty());
+    QVERIFY(!Underlined(view.memo, 1, 2, 8));
+    view.memo.ScrollToPlace({0, 2048});
+    QVERIFY(Underlined(view.memo, 0, 2048, 2054));
+    view.memo.ScrollToLine(0);
+    QVERIFY(Underlined(view.memo, 0, 0, 6));
+}
+
+void TestLinks::menuCopiesLink()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("ver www.ejemplo.org. y nada");
+    QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
+    for (const bool overLink : {true, false}) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+        const QPoint point = view.at(0, overLink ? 8 : 24);
+        QCOMPARE(view.triggerMenu(point, QStringLiteral("Copiar enlace")), overLink);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 overLink ? QStringLiteral("http://www.ejemplo.org") : QStringLiteral("antes"));
+    }
+}
+
+void TestLinks::findSelectsMatches_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("lines");
+
+    // The needle stands in lines 10, 90 and 170; typing finds the newest.
+    const int up = Qt::Key_Return;
+    const int f3 = Qt::Key_F3;
+    const int down = int(Qt::ShiftModifier) | Qt::Key_Return;
+    const int downF3 = int(Qt::ShiftModifier) | Qt::Key_F3;
+    QTest::newRow("typing") << QList<int>{} << QList<int>{170};
+    QTest::newRow("Enter, F3 up") << QList<int>{up, f3} << QList<int>{170, 90, 10};
+    QTest::newRow("up past the oldest wraps")
+        << QList<int>{up, up, up} << QList<int>{170, 90, 10, 170};
+    QTest::newRow("up then down") << QList<int>{up, up, down, downF3}
+                                  << QList<int>{170, 90, 10, 90, 170};
+}
+
+void TestLinks::findSelectsMatches()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, lines);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    // Lines of one to five rows; the matches differ in letter case.
+    for (int i = 0; i < 200; ++i) {
+        QByteArray line = "linea " + QByteArray::number(i);
+        for (int word = 0; word < (i % 5) * 9; ++word)
+            line += " palabra" + QByteArray::number(word);
+        if (i == 10 || i == 90 || i == 170)
+            line += i == 90 ? " una AGUJA aqui" : " una aguja aqui";
+        view.memo.Append(line);
+    }
+    FindBar find(&view.memo);
+    find.Open();
+    QVERIFY(find.isVisible());
+    QCOMPARE(find.accessibleName(), QStringLiteral("Buscar"));
+    QTest::keyClicks(&find, QStringLiteral("Aguja"));
+    const auto check = [&](int line) {
+        const QString text = view.memo.LineText(line);
+        const qsizetype start = text.indexOf(QStringLiteral(" aguja "), 0, Qt::CaseInsensitive) + 1;
+        QCOMPARE(view.memo.Anchor(), (Memo::Place{line, start}));
+        QCOMPARE(view.memo.Caret(), (Memo::Place{line, start + 5}));
+        // The match is on screen.
+        const QRect rect = view.memo.CharacterRect({line, start});
+        QVERIFY(!rect.isEmpty() && view.memo.viewport()->rect().contains(rect));
+    };
+    check(lines.constFirst());
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(&find, Qt::Key(keys[i] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(keys[i] & Qt::KeyboardModifierMask));
+        check(lines[i + 1]);
+    }
+}
+
+void TestLinks::escapeGivesKeyboardBack_data()
+{
+    QTest::addColumn<bool>("inStatus");
+    QTest::newRow("private window: to its input field") << false;
+    QTest::newRow("status window: to its conversation") << true;
+}
+
+void TestLinks::escapeGivesKeyboardBack()
+{
+    QFETCH(bool, inStatus);
+    QVERIFY(connectClient());
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    ConversationWindow* window = status();
+    if (!inStatus) {
+        server_->send(":ana!ana@pc PRIVMSG pepe :hola\r\n");
+        QVERIFY(server_->sync());
+        QTRY_VERIFY(!app_->windows("ana").isEmpty());
+        window = app_->windows("ana").constFirst();
+        frame().ClientArea->setActiveSubWindow(window);
+    }
+    QVERIFY(window);
+    window->TakeKeyboard(inStatus ? KeyboardTarget::Conversation : KeyboardTarget::InputField);
+    QWidget* home = inStatus ? static_cast<QWidget*>(window->Conversation()) : window->InputField();
+    QTRY_COMPARE(QApplication::focusWidget(), home);
+    QTest::keyClick(home, Qt::Key_F, Qt::ControlModifier);
+    auto* find = window->Conversation()->findChild<FindBar*>();
+    QVERIFY(find);
+    QTRY_COMPARE(QApplication::focusWidget(), find);
+    QVERIFY(find->isVisible());
+    QTest::keyClicks(find, QStringLiteral("hol"));
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(!find->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), home);
+}
+
+QTEST_MAIN(TestLinks)
+#include "test_links.moc"
