@@ -94,9 +94,9 @@ private:
         qsizetype line;
         qsizetype piece;
         friend bool operator==(const PieceKey&, const PieceKey&) = default;
-        friend size_t qHash(const PieceKey& key, size_t seed = 0)
+        friend size_t qHash(const PieceKey& key, size_t salt = 0)
         {
-            return qHashMulti(seed, key.line, key.piece);
+            return qHashMulti(salt, key.line, key.piece);
         }
     };
 
