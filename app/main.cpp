@@ -1,7 +1,7 @@
 // Start-up: the application object, the four forms, the message loop.
 #include "app/Forms.h"
-#include "app/SettingsFolder.h"
 #include "platform/Application.h"
+#include "settings/SettingsFolder.h"
 
 #include <QStandardPaths>
 

@@ -2,8 +2,8 @@
 // near the top and for words that are not there, over ASCII lines and over lines of which one
 // in ten holds ñ or á.
 // Usage: find
+#include "conversation/ConversationStore.h"
 #include "conversation/Search.h"
-#include "windows/ConversationStore.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Case-blind search over a conversation's lines: stored bytes for ASCII lines, decoded text else.
 #include "conversation/Search.h"
 
-#include "windows/ConversationStore.h"
+#include "conversation/ConversationStore.h"
 
 #include <QByteArray>
 #include <QString>

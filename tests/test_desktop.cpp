@@ -2,9 +2,9 @@
 // readers, menu mnemonics, the icon, and where the settings files live.
 #include "support/AppTest.h"
 
-#include "app/SettingsFolder.h"
 #include "platform/Dialogs.h"
 #include "protocol/NickList.h"
+#include "settings/SettingsFolder.h"
 #include "windows/InputStrip.h"
 #include "windows/Unit2.h"
 

@@ -1,7 +1,7 @@
 // The conversation store (bytes, line index, per-line decoding) and its view, driven offscreen.
 #include "support/ShownMemo.h"
 
-#include "windows/ConversationStore.h"
+#include "conversation/ConversationStore.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // Tests of the text the conversation views act on: links in a line, finding in a
 // conversation, and whether a line names the user's nick.
+#include "conversation/ConversationStore.h"
 #include "conversation/Links.h"
 #include "conversation/Search.h"
 #include "protocol/Mention.h"
-#include "windows/ConversationStore.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "conversation/Links.h"
-#include "windows/ConversationStore.h"
+#include "conversation/ConversationStore.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>

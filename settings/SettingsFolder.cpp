@@ -1,5 +1,5 @@
 // Where the three settings files live.
-#include "app/SettingsFolder.h"
+#include "settings/SettingsFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // A conversation's bytes in fixed chunks, its line index and the per-line display decoding.
-#include "windows/ConversationStore.h"
+#include "conversation/ConversationStore.h"
 
 #include "platform/Text.h"
 
