@@ -1,8 +1,8 @@
 // A conversation: its exact text as bytes, and a read-only view that lays out only what shows.
 #pragma once
 
-#include "conversation/Links.h"
 #include "conversation/ConversationStore.h"
+#include "conversation/Links.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -100,31 +100,37 @@ private:
         }
     };
 
+    // The layout (MemoLayout.cpp): lines decoded and cut into pieces, pieces laid out, rows.
     LineView& View(qsizetype line);
     const QList<Link>& LinksOf(qsizetype line);
     QTextLayout* Layout(qsizetype line, qsizetype piece);
     qsizetype PieceCount(qsizetype line) { return qsizetype(View(line).starts.size()); }
+    void ForgetLayouts();
     bool NextRow(Top& top);
     bool PreviousRow(Top& top);
     Top BottomTop();
     Top CurrentTop();
     qsizetype TopColumn(Top top);
     Top TopAtColumn(qsizetype line, qsizetype column);
+    // Calls visit(line, start, layout, y) for each piece on screen (defined in MemoParts.h).
+    template <typename Visit> void ForEachVisible(Visit visit);
+
+    // Scrolling and painting (Memo.cpp).
     void ScrollRows(qsizetype rows);
     int PageRows();
     void SetTop(Top top);
     void Refresh();
     void ScheduleRefresh();
-    void ForgetLayouts();
     void Relayout();
-    template <typename Visit> void ForEachVisible(Visit visit);
     void PaintPiece(QPainter& painter, qsizetype line, qsizetype start, QTextLayout* layout,
                     QPointF at);
-    void ReportSelection();
 
-    // The scroll bar counts rows as estimated from each line's length, so that neither a flood
-    // nor a huge line has to be laid out to place the thumb; the view itself scrolls by real
-    // rows and the thumb follows it.
+    // Selecting (MemoSelection.cpp).
+    void SelectAll();
+
+    // The scroll bar (MemoScrollBar.cpp) counts rows as estimated from each line's length, so that
+    // neither a flood nor a huge line has to be laid out to place the thumb; the view itself
+    // scrolls by real rows and the thumb follows it.
     qint64 EstimatedRows(qsizetype line) const;
     qint64 RowsBefore(qsizetype line);
     int BarValue(Top top);
