@@ -40,7 +40,7 @@ private:
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("Parlotex"));
+    setApplicationName(ApplicationTitle());
     setStyle(new SharedIconStyle);
     setDesktopFileName(QStringLiteral("parlotex"));
     setWindowIcon(QIcon(QStringLiteral(":/parlotex/parlotex.svg")));
@@ -61,11 +61,6 @@ bool Application::notify(QObject* receiver, QEvent* event)
         ReportFailure(failure);
         return false;
     }
-}
-
-QString ApplicationTitle()
-{
-    return QStringLiteral("Parlotex");
 }
 
 void ReportFailure(const std::exception& failure)

@@ -13,9 +13,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The title shown on the program's message boxes.
-QString ApplicationTitle();
-
 // Shows a failure's message in a box.
 void ReportFailure(const std::exception& failure);
 

@@ -1,7 +1,6 @@
 // Input, message and confirmation boxes.
 #include "platform/Dialogs.h"
 
-#include "platform/Application.h"
 #include "platform/TypingLimit.h"
 
 #include <QDialog>
@@ -38,6 +37,11 @@ bool InputBox(const QString& caption, const QString& prompt, QString& value, boo
 }
 
 } // namespace
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Parlotex");
+}
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+// The program's title: the caption of its notices, and the application's name.
+QString ApplicationTitle();
+
 // Shows a caption, a prompt and a field of at most 255 characters, with OK and Cancel.
 // Returns true on OK, with the typed text in value, line breaks and all.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
