@@ -61,26 +61,31 @@ NO_COVERAGE Load LoadOf(QByteArrayView text)
 constexpr uint64_t kMaxChunks = 64;
 // A list of up to this many nicks is checked after every chunk that changed it (NickListChecks).
 constexpr uint64_t kShortList = 64;
-// The nicks a starting channel may hold (kNicks).
-constexpr uint64_t kStartingNicks = 8;
 // A nick put in a list and checked there costs about as much as this many window visits.
 constexpr uint64_t kVisitsPerNick = 4;
 // Cutting this many bytes costs about as much as a window visit, and so does handling them in a
 // window (copying a line, hashing a nick).
 constexpr uint64_t kBytesPerVisit = 32;
 
-// The work of a run at most, in window visits, with windows open at the start and those the
-// actions add: every window is set up and may be walked by every line, as may the windows opened
-// by the lines before; every nick and every byte may go to every window (a long nick into each
+// The windows of a run: those open at the start and those the actions may add, and how many
+// nicks each channel starts with.
+struct Windows {
+    uint64_t count = 0;
+    uint64_t nicks = 0;
+};
+
+// The work of a run at most, in window visits: every window is set up (its list filled, and
+// emptied in the next run) and may be walked by every line, as may the windows opened by the
+// lines before; every nick and every byte may go to every window (a long nick into each
 // channel's list, a PING's token to each status window), and a short list is checked again after
 // every chunk that holds a line.
-uint64_t Work(uint64_t windows, const Load& load)
+uint64_t Work(const Windows& windows, const Load& load)
 {
-    const uint64_t walked = windows + load.lines;
-    const uint64_t checked = std::min(kShortList, kStartingNicks + load.nicks + load.lines) *
+    const uint64_t walked = windows.count + load.lines;
+    const uint64_t checked = std::min(kShortList, windows.nicks + load.nicks + load.lines) *
                              std::min(kMaxChunks, load.lines);
-    const uint64_t perWindow =
-        1 + load.lines + kVisitsPerNick * load.nicks + load.bytes / kBytesPerVisit + checked;
+    const uint64_t perWindow = 1 + 2 * kVisitsPerNick * windows.nicks + load.lines +
+                               kVisitsPerNick * load.nicks + load.bytes / kBytesPerVisit + checked;
     return load.numbers + load.bytes / kBytesPerVisit + walked * perWindow;
 }
 
@@ -102,10 +107,11 @@ NO_COVERAGE uint64_t Budget(const uint8_t* data, size_t size)
 
 // The most windows, up to wanted, that can be opened besides open ones and keep the work over
 // load within budget. The work grows by the same amount with each window.
-unsigned Affordable(unsigned open, unsigned wanted, const Load& load, uint64_t budget)
+unsigned Affordable(Windows open, unsigned wanted, const Load& load, uint64_t budget)
 {
     const uint64_t base = Work(open, load);
-    const uint64_t each = Work(open + 1, load) - base;
+    ++open.count;
+    const uint64_t each = Work(open, load) - base;
     return base >= budget
                ? 0
                : static_cast<unsigned>(std::min<uint64_t>(wanted, (budget - base) / each));
@@ -211,7 +217,6 @@ std::vector<size_t> ChunkEnds(const QByteArray& text, uint8_t shape, Random rand
 
 const QByteArray kCaptions[] = {"#canal", "#Canal", "#otro", "ana"};
 const QByteArray kNicks[] = {"ana", "Bob", "pepe", "Carla", "x", "[z]", "ANAS", "b0b"};
-static_assert(std::size(kNicks) == kStartingNicks);
 
 NO_COVERAGE std::string FoldedKey(QByteArrayView nick)
 {
@@ -424,7 +429,8 @@ void OpenManyWindows(FakeWindows& windows, NickListChecks& checks, unsigned numb
 // number of trailing ones of header[12]. With header[14] nonzero each copy carries its number,
 // written at that offset in the piece, so that repeated nicks and senders are all different.
 // There are fewer copies where more would take the work with windows open past budget.
-QByteArray Expanded(const uint8_t* header, QByteArrayView rest, unsigned windows, uint64_t budget)
+QByteArray Expanded(const uint8_t* header, QByteArrayView rest, const Windows& windows,
+                    uint64_t budget)
 {
     const qsizetype start = std::min<qsizetype>(header[10], rest.size());
     const qsizetype length = std::min<qsizetype>(header[11], rest.size() - start);
@@ -490,12 +496,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t budget = Budget(data, size);
     const QByteArrayView rest(data + kHeader, static_cast<qsizetype>(size - kHeader));
     // The starting windows and those the actions may add are always there.
-    const unsigned few = static_cast<unsigned>(std::popcount(data[0])) + Action::Adds(data[2]) +
-                         Action::Adds(data[3]);
-    const unsigned many = Affordable(few, ManyWindows(data[8]), LoadOf(rest), budget);
+    Windows open{static_cast<uint64_t>(std::popcount(data[0])) + Action::Adds(data[2]) +
+                     Action::Adds(data[3]),
+                 static_cast<uint64_t>(std::popcount(data[1]))};
+    const unsigned many = Affordable(open, ManyWindows(data[8]), LoadOf(rest), budget);
+    open.count += many;
     OpenManyWindows(windows, nickLists, many, data[9], data[1]);
     OpenWindows(windows, nickLists, data[0], data[1]);
-    const QByteArray received = Expanded(data, rest, few + many, budget);
+    const QByteArray received = Expanded(data, rest, open, budget);
     Random random{(uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 | data[7]) | 1u};
     const std::vector<size_t> ends = ChunkEnds(received, data[4], random);
 
