@@ -85,11 +85,11 @@ qsizetype AsciiPattern::Find(QByteArrayView bytes, qsizetype from) const
 #ifdef __SSE2__
     // Sixteen starts at a time: only those whose first and last bytes both fit are compared
     // in full. The last sixteen overlap the ones before when the starts left are fewer.
-    const auto either = [](char folded) {
-        return std::pair{_mm_set1_epi8(folded), _mm_set1_epi8(Upper(folded))};
-    };
-    const auto [first, firstUpper] = either(text[0]);
-    const auto [last, lastUpper] = either(text[m - 1]);
+    // Plain variables rather than structured bindings: clang 14 cannot capture those.
+    const __m128i first = _mm_set1_epi8(text[0]);
+    const __m128i firstUpper = _mm_set1_epi8(Upper(text[0]));
+    const __m128i last = _mm_set1_epi8(text[m - 1]);
+    const __m128i lastUpper = _mm_set1_epi8(Upper(text[m - 1]));
     const auto fitting = [&](qsizetype block) {
         const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + block));
         const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + block + m - 1));

@@ -1,6 +1,7 @@
 // libFuzzer target: received bytes in arbitrary chunks through the reactions over a fake window
 // list, checking the line cutting against a model, window lifetimes, sent lines, nick lists and
-// message delivery; a few header bytes open hundreds of windows or repeat a piece of the input.
+// message delivery; a few header bytes open hundreds of windows or repeat a piece of the input,
+// within a budget of work per run.
 #include "protocol/LineCutter.h"
 #include "protocol/LineTests.h"
 #include "protocol/Misc.h"
@@ -16,11 +17,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// The harness's own checking code gathers no coverage: only the code under test should guide
+// the fuzzing, and the checks run several times faster without it.
+#if defined(__clang__)
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NO_COVERAGE
+#endif
 
 namespace {
 
@@ -31,11 +39,82 @@ namespace {
 //  10-14 which piece of the rest is repeated, and how many times (Expanded).
 constexpr size_t kHeader = 15;
 constexpr size_t kMaxInput = 128 * 1024;
-// The received text after repeating a piece stays within 1 MiB, and within less the more
-// windows are open: every line may walk the whole window list.
-qsizetype MaxExpanded(int windows)
+// The received text after repeating a piece stays within 1 MiB.
+constexpr qsizetype kMaxExpanded = 1024 * 1024;
+
+// What a received text holds that the work of a run grows with.
+struct Load {
+    uint64_t bytes = 0;
+    uint64_t lines = 0;   // CRs: every line ends in one
+    uint64_t nicks = 0;   // blanks: a names reply has one before each nick
+    uint64_t numbers = 0; // written into repeated pieces
+};
+
+NO_COVERAGE Load LoadOf(QByteArrayView text)
 {
-    return std::min<qsizetype>(1024 * 1024, 16 * 1024 * 1024 / (16 + windows));
+    return {static_cast<uint64_t>(text.size()),
+            static_cast<uint64_t>(std::count(text.begin(), text.end(), '\r')),
+            static_cast<uint64_t>(std::count(text.begin(), text.end(), ' ')), 0};
+}
+
+// Chunks a received text is cut into, at most (ChunkEnds).
+constexpr uint64_t kMaxChunks = 64;
+// A list of up to this many nicks is checked after every chunk that changed it (NickListChecks).
+constexpr uint64_t kShortList = 64;
+// A nick put in a list and checked there costs about as much as this many window visits.
+constexpr uint64_t kVisitsPerNick = 4;
+// Cutting this many bytes costs about as much as a window visit, and so does handling them in a
+// window (copying a line, hashing a nick).
+constexpr uint64_t kBytesPerVisit = 32;
+
+// The windows of a run: those open at the start and those the actions may add, and how many
+// nicks each channel starts with.
+struct Windows {
+    uint64_t count = 0;
+    uint64_t nicks = 0;
+};
+
+// The work of a run at most, in window visits: every window is set up (its list filled, and
+// emptied in the next run) and may be walked by every line, as may the windows opened by the
+// lines before; every nick and every byte may go to every window (a long nick into each
+// channel's list, a PING's token to each status window), and a short list is checked again after
+// every chunk that holds a line.
+uint64_t Work(const Windows& windows, const Load& load)
+{
+    const uint64_t walked = windows.count + load.lines;
+    const uint64_t checked = std::min(kShortList, windows.nicks + load.nicks + load.lines) *
+                             std::min(kMaxChunks, load.lines);
+    const uint64_t perWindow = 1 + 2 * kVisitsPerNick * windows.nicks + load.lines +
+                               kVisitsPerNick * load.nicks + load.bytes / kBytesPerVisit + checked;
+    return load.numbers + load.bytes / kBytesPerVisit + walked * perWindow;
+}
+
+// A run's work stays within a budget, so that the fuzzing keeps its pace: with hundreds of
+// windows the text stays short, and a long text or a huge reply goes with few windows. One input
+// in kRareOneIn, chosen by a hash of all its bytes so that no mutation can aim at it, has a
+// budget kRareTimes larger, for the biggest cases (a reply of 100,000 nicks, say).
+constexpr uint64_t kWork = 32 * 1024;
+constexpr uint64_t kRareOneIn = 4096;
+constexpr uint64_t kRareTimes = 256;
+
+NO_COVERAGE uint64_t Budget(const uint8_t* data, size_t size)
+{
+    uint64_t hash = 14695981039346656037u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 1099511628211u;
+    return hash % kRareOneIn == 0 ? kWork * kRareTimes : kWork;
+}
+
+// The most windows, up to wanted, that can be opened besides open ones and keep the work over
+// load within budget. The work grows by the same amount with each window.
+unsigned Affordable(Windows open, unsigned wanted, const Load& load, uint64_t budget)
+{
+    const uint64_t base = Work(open, load);
+    ++open.count;
+    const uint64_t each = Work(open, load) - base;
+    return base >= budget
+               ? 0
+               : static_cast<unsigned>(std::min<uint64_t>(wanted, (budget - base) / each));
 }
 
 void Check(bool ok, const char* property)
@@ -51,7 +130,7 @@ void Check(bool ok, const char* property)
 // separator, and a CR that ends the text, wait for the next chunk unless more than 64 KiB wait.
 class ModelCutter {
 public:
-    QList<QByteArray> Feed(const QByteArray& chunk)
+    NO_COVERAGE QList<QByteArray> Feed(const QByteArray& chunk)
     {
         const std::string whole = pending_ + chunk.toStdString();
         pending_.clear();
@@ -139,7 +218,7 @@ std::vector<size_t> ChunkEnds(const QByteArray& text, uint8_t shape, Random rand
 const QByteArray kCaptions[] = {"#canal", "#Canal", "#otro", "ana"};
 const QByteArray kNicks[] = {"ana", "Bob", "pepe", "Carla", "x", "[z]", "ANAS", "b0b"};
 
-std::string FoldedKey(QByteArrayView nick)
+NO_COVERAGE std::string FoldedKey(QByteArrayView nick)
 {
     std::string folded(nick.data(), static_cast<size_t>(nick.size()));
     for (char& c : folded)
@@ -151,55 +230,66 @@ std::string FoldedKey(QByteArrayView nick)
 // Every nick list of the run, followed through the signals its views rely on, so that each
 // check looks only at the lists that changed since the last one. A long list (from a huge names
 // reply) is checked once at the end instead, and before the first NICK line, as a check after
-// every chunk would cost as much as the reactions many times over.
+// every chunk would cost as much as the reactions many times over. The lists outlive a run, as
+// the windows are reused: each is followed from its first run on, and counts in a run only once
+// it is in use.
 class NickListChecks {
 public:
-    static constexpr qsizetype kLong = 64;
+    // A new run: no list is in use.
+    void Reset() { inUse_.clear(); }
 
-    // Follows a new, empty list.
+    // Follows a list that comes into use, empty.
     void Follow(NickList* list)
     {
-        lists_.push_back({list, 0, true});
-        Followed& followed = lists_.back();
-        QObject::connect(list, &NickList::rowsInserted,
-                         [&followed](const QModelIndex&, int first, int last) {
-                             followed.count += last - first + 1;
-                             followed.changed = true;
-                         });
-        QObject::connect(list, &NickList::rowsRemoved,
-                         [&followed](const QModelIndex&, int first, int last) {
-                             followed.count -= last - first + 1;
-                             followed.changed = true;
-                         });
-        QObject::connect(list, &NickList::dataChanged, [&followed] { followed.changed = true; });
+        const auto [at, fresh] = followed_.try_emplace(list);
+        Followed& followed = at->second;
+        if (fresh) {
+            followed.list = list;
+            QObject::connect(list, &NickList::rowsInserted,
+                             [&followed](const QModelIndex&, int first, int last) {
+                                 followed.count += last - first + 1;
+                                 followed.changed = true;
+                             });
+            QObject::connect(list, &NickList::rowsRemoved,
+                             [&followed](const QModelIndex&, int first, int last) {
+                                 followed.count -= last - first + 1;
+                                 followed.changed = true;
+                             });
+            QObject::connect(list, &NickList::dataChanged,
+                             [&followed] { followed.changed = true; });
+        }
+        followed.count = 0;
+        followed.changed = true;
+        inUse_.push_back(&followed);
     }
     // The list last followed was filled as an earlier one was: checking it again shows nothing.
-    void SameAsBefore() { lists_.back().changed = false; }
+    void SameAsBefore() { inUse_.back()->changed = false; }
 
     // Every list changed since the last check, long lists only when all is set. nickSeen: a
     // NICK line has been received, so that two entries may be equal letter case aside.
-    void Run(bool nickSeen, bool all)
+    NO_COVERAGE void Run(bool nickSeen, bool all)
     {
-        for (Followed& followed : lists_) {
-            Check(followed.list->Count() == followed.count,
+        for (Followed* followed : inUse_) {
+            Check(followed->list->Count() == followed->count,
                   "a nick list changed without telling its views");
-            if (followed.changed && (all || followed.count <= kLong)) {
-                CheckList(*followed.list, nickSeen);
-                followed.changed = false;
+            if (followed->changed &&
+                (all || followed->count <= static_cast<qsizetype>(kShortList))) {
+                CheckList(*followed->list, nickSeen);
+                followed->changed = false;
             }
         }
     }
 
 private:
     struct Followed {
-        NickList* list;
-        qsizetype count;
-        bool changed;
+        NickList* list = nullptr;
+        qsizetype count = 0;
+        bool changed = true;
     };
 
     // Every lookup answers the first entry equal to it with a-z folded; without a NICK so far,
     // no two entries are equal that way.
-    void CheckList(const NickList& list, bool nickSeen)
+    NO_COVERAGE void CheckList(const NickList& list, bool nickSeen)
     {
         first_.clear();
         for (qsizetype e = 0; e < list.Count(); ++e) {
@@ -216,7 +306,9 @@ private:
         }
     }
 
-    std::deque<Followed> lists_;
+    // Node-based, so that the signals' handlers keep their entry.
+    std::unordered_map<NickList*, Followed> followed_;
+    std::vector<Followed*> inUse_;
     std::unordered_map<std::string, qsizetype> first_;
 };
 
@@ -228,9 +320,11 @@ void AddWithNicks(FakeWindows& windows, NickListChecks& checks, WindowKind kind,
     FakeWindow* window = windows.Add(kind, caption);
     if (NickList* list = window->Nicks()) {
         checks.Follow(list);
+        QList<QByteArray> chosen;
         for (unsigned n = 0; n < std::size(kNicks); ++n)
             if (nicks & (1u << n))
-                list->Append(kNicks[n]);
+                chosen.append(kNicks[n]);
+        list->AppendMany(chosen);
         if (filledBefore)
             checks.SameAsBefore();
     }
@@ -240,6 +334,9 @@ void AddWithNicks(FakeWindows& windows, NickListChecks& checks, WindowKind kind,
 // window is added, or a window leaves; each at most a few times.
 class Action {
 public:
+    // The windows an action of that code may add.
+    static unsigned Adds(uint8_t code) { return (code & 3) == 2 ? (code >> 5) + 1 : 0; }
+
     Action(FakeWindows& windows, NickListChecks& checks, uint8_t code)
         : windows_(windows), checks_(checks), kind_(code & 3), param_((code >> 2) & 7),
           budget_((code >> 5) + 1)
@@ -288,16 +385,20 @@ void OpenWindows(FakeWindows& windows, NickListChecks& checks, uint8_t which, ui
     }
 }
 
-// Up to about a thousand windows more, older than the starting ones, and the more the rarer:
-// their number is 2 to 992, a mantissa (the low half of count) times four to the number of
-// trailing ones of the high half. Their kinds are chosen by two bits of kinds each in turn.
-// Numbered captions make each private and channel window its own; the others share captions
-// with the starting windows.
-void OpenManyWindows(FakeWindows& windows, NickListChecks& checks, uint8_t count, uint8_t kinds,
-                     uint8_t nicks)
+// Up to about a thousand windows more, and the more the rarer: their number is 2 to 992, a
+// mantissa (the low half of count) times four to the number of trailing ones of the high half.
+unsigned ManyWindows(uint8_t count)
 {
     const int order = 2 * std::countr_one(static_cast<uint8_t>(count >> 4)) + 1;
-    const unsigned number = count == 0 ? 0 : ((16u + (count & 15)) << order) >> 4;
+    return count == 0 ? 0 : ((16u + (count & 15)) << order) >> 4;
+}
+
+// Opens number windows, older than the starting ones. Their kinds are chosen by two bits of
+// kinds each in turn. Numbered captions make each private and channel window its own; the
+// others share captions with the starting windows.
+void OpenManyWindows(FakeWindows& windows, NickListChecks& checks, unsigned number, uint8_t kinds,
+                     uint8_t nicks)
+{
     // Every channel's list is filled alike, so only the first is checked.
     bool filled = false;
     for (unsigned i = 0; i < number; ++i) {
@@ -327,24 +428,41 @@ void OpenManyWindows(FakeWindows& windows, NickListChecks& checks, uint8_t count
 // copies is 1 to 131,071, and the more the rarer: a mantissa (header[13]) times four to the
 // number of trailing ones of header[12]. With header[14] nonzero each copy carries its number,
 // written at that offset in the piece, so that repeated nicks and senders are all different.
-// Repeated lines add 32 KiB at most; 1 MiB is for long lines.
-QByteArray Expanded(const uint8_t* header, QByteArrayView rest, qsizetype maxSize)
+// There are fewer copies where more would take the work with windows open past budget.
+QByteArray Expanded(const uint8_t* header, QByteArrayView rest, const Windows& windows,
+                    uint64_t budget)
 {
     const qsizetype start = std::min<qsizetype>(header[10], rest.size());
     const qsizetype length = std::min<qsizetype>(header[11], rest.size() - start);
     if (length == 0)
         return rest.toByteArray();
-    const uint32_t copies = ((256u + header[13]) << (2 * std::countr_one(header[12]))) >> 8;
     const QByteArrayView piece = rest.sliced(start, length);
     const qsizetype numberAt = header[14] == 0 ? -1 : (header[14] - 1) % (length + 1);
-    // Repeated lines may each open a window, and every later line may walk them all.
-    if (piece.contains('\r'))
-        maxSize = std::min(maxSize, rest.size() + 32 * 1024);
+    // The load of the text with that many copies; a number takes 6 digits at most.
+    const Load once = LoadOf(rest);
+    const Load each = LoadOf(piece);
+    const auto load = [&](uint64_t copies) {
+        const uint64_t more = copies - 1;
+        return Load{once.bytes + more * (each.bytes + (numberAt < 0 ? 0 : 6)),
+                    once.lines + more * each.lines, once.nicks + more * each.nicks,
+                    numberAt < 0 ? 0 : copies};
+    };
+    const auto fits = [&](uint64_t copies) {
+        const Load text = load(copies);
+        return text.bytes <= static_cast<uint64_t>(kMaxExpanded) && Work(windows, text) <= budget;
+    };
+    // The most copies that fit, found by halving: the load grows with the copies.
+    uint64_t copies = ((256u + header[13]) << (2 * std::countr_one(header[12]))) >> 8;
+    if (!fits(copies)) {
+        uint64_t low = 1;
+        while (low + 1 < copies) {
+            const uint64_t middle = low + (copies - low) / 2;
+            (fits(middle) ? low : copies) = middle;
+        }
+        copies = low;
+    }
     QByteArray text = rest.first(start).toByteArray();
-    const QByteArrayView after = rest.sliced(start + length);
-    for (uint32_t copy = 0; copy < copies; ++copy) {
-        if (text.size() + length + 10 + after.size() > maxSize)
-            break;
+    for (uint64_t copy = 0; copy < copies; ++copy) {
         if (numberAt < 0) {
             text.append(piece);
         } else {
@@ -353,13 +471,13 @@ QByteArray Expanded(const uint8_t* header, QByteArrayView rest, qsizetype maxSiz
             text.append(piece.sliced(numberAt));
         }
     }
-    return text.append(after);
+    return text.append(rest.sliced(start + length));
 }
 
 } // namespace
 
 // Equal, given that both only grew and were equal in their first from entries.
-template <typename List> bool SameFrom(const List& a, const List& b, qsizetype from)
+template <typename List> NO_COVERAGE bool SameFrom(const List& a, const List& b, qsizetype from)
 {
     return a.size() == b.size() && std::equal(a.begin() + from, a.end(), b.begin() + from);
 }
@@ -368,13 +486,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeader || size > kHeader + kMaxInput)
         return 0;
-    FakeWindows windows;
-    NickListChecks nickLists;
-    OpenManyWindows(windows, nickLists, data[8], data[9], data[1]);
+    // The window list and the followed nick lists live from run to run, and each run starts
+    // them over, so that opening hundreds of windows allocates nothing after the first time.
+    static FakeWindows windows;
+    static NickListChecks nickLists;
+    windows.Reset();
+    nickLists.Reset();
+
+    const uint64_t budget = Budget(data, size);
+    const QByteArrayView rest(data + kHeader, static_cast<qsizetype>(size - kHeader));
+    // The starting windows and those the actions may add are always there.
+    Windows open{static_cast<uint64_t>(std::popcount(data[0])) + Action::Adds(data[2]) +
+                     Action::Adds(data[3]),
+                 static_cast<uint64_t>(std::popcount(data[1]))};
+    const unsigned many = Affordable(open, ManyWindows(data[8]), LoadOf(rest), budget);
+    open.count += many;
+    OpenManyWindows(windows, nickLists, many, data[9], data[1]);
     OpenWindows(windows, nickLists, data[0], data[1]);
-    const QByteArray received =
-        Expanded(data, QByteArrayView(data + kHeader, static_cast<qsizetype>(size - kHeader)),
-                 MaxExpanded(windows.Count()));
+    const QByteArray received = Expanded(data, rest, open, budget);
     Random random{(uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 | data[7]) | 1u};
     const std::vector<size_t> ends = ChunkEnds(received, data[4], random);
 

@@ -1,6 +1,6 @@
 // A window list without widgets for driving the reactions: windows are captions, kinds and
 // conversations; sent bytes are recorded; windows can leave the list at any moment, and any
-// use of a window after it left is counted.
+// use of a window after it left is counted. A list can start over and reuse its windows.
 #pragma once
 
 #include "protocol/ClientWindows.h"
@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +30,7 @@ public:
     void SetCaption(const QByteArray& caption) override { Checked(caption_) = caption; }
     void AppendLine(QByteArrayView line) override;
     void ClearConversation() override { Checked(lines).clear(); }
-    void CloseWindow() override { Checked(closeAsked) = true; }
+    void CloseWindow() override;
     bool Closing() const override { return Checked(closeAsked); }
     NickList* Nicks() override { return Checked(nicks_).get(); }
 
@@ -48,7 +49,18 @@ public:
     bool inList = true;
 
 private:
+    friend FakeWindows;
     template <typename T> T& Checked(T& member) const;
+    // A window of an earlier run, new again with another caption.
+    void Renew(const QByteArray& caption)
+    {
+        caption_ = caption;
+        lines.clear();
+        closeAsked = false;
+        inList = true;
+        if (nicks_)
+            nicks_->Clear();
+    }
 
     FakeWindows& list_;
     WindowKind kind_;
@@ -61,8 +73,15 @@ public:
     // Adds a window in front, as a newly shown window is.
     FakeWindow* Add(WindowKind kind, const QByteArray& caption)
     {
-        windows_.insert(windows_.begin(), std::make_unique<FakeWindow>(*this, kind, caption));
-        return windows_.front().get();
+        auto& spare = spare_[static_cast<size_t>(kind)];
+        if (spare.empty()) {
+            windows_.push_back(std::make_unique<FakeWindow>(*this, kind, caption));
+        } else {
+            spare.back()->Renew(caption);
+            windows_.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+        return windows_.back().get();
     }
 
     // Takes a window out of the list. It is kept, so that a later use is seen and counted.
@@ -70,8 +89,7 @@ public:
     {
         for (auto it = windows_.begin(); it != windows_.end(); ++it) {
             if (it->get() == window) {
-                window->inList = false;
-                gone_.push_back(std::move(*it));
+                Leave(std::move(*it));
                 windows_.erase(it);
                 return;
             }
@@ -80,18 +98,45 @@ public:
     // The connection ended: every window leaves at once.
     void RemoveAll()
     {
-        while (!windows_.empty())
-            Remove(windows_.front().get());
+        for (auto& window : windows_)
+            Leave(std::move(window));
+        windows_.clear();
     }
     // The current event is done: windows whose close was asked for go now.
     void FinishEvent()
     {
-        for (size_t i = windows_.size(); i-- > 0;)
+        if (closing_ == 0)
+            return;
+        size_t kept = 0;
+        for (size_t i = 0; i < windows_.size(); ++i) {
             if (windows_[i]->closeAsked)
-                Remove(windows_[i].get());
+                Leave(std::move(windows_[i]));
+            else if (kept++ != i)
+                windows_[kept - 1] = std::move(windows_[i]);
+        }
+        windows_.resize(kept);
     }
 
-    FakeWindow* At(int i) const { return i < int(windows_.size()) ? windows_[i].get() : nullptr; }
+    // Back to the state of a new list, for a run that starts over. The windows are kept and
+    // handed out again by Add, so that setting up many windows allocates nothing.
+    void Reset()
+    {
+        RemoveAll();
+        for (auto& window : gone_)
+            spare_[static_cast<size_t>(window->kind_)].push_back(std::move(window));
+        gone_.clear();
+        sent.clear();
+        settings = DefaultSettings();
+        steps = joinCommands = privateWindowsOpened = attentionRequests = usesAfterLeaving = 0;
+        onSend = nullptr;
+        onJoinCommand = nullptr;
+        onAppend = nullptr;
+    }
+
+    FakeWindow* At(int i) const
+    {
+        return i >= 0 && i < Count() ? windows_[windows_.size() - 1 - size_t(i)].get() : nullptr;
+    }
     int Count() const { return int(windows_.size()); }
 
     // ClientWindows
@@ -103,7 +148,7 @@ public:
     ChatWindow* MDIChildren(int i) override
     {
         ++steps;
-        return i >= 0 ? At(i) : nullptr;
+        return At(i);
     }
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override
     {
@@ -130,11 +175,7 @@ public:
     void AskForAttention() override { ++attentionRequests; }
 
     QByteArray sent;
-    std::map<Setting, QByteArray> settings{{Setting::Server, "irc.example.org"},
-                                           {Setting::Port, "6667"},
-                                           {Setting::Nick, "pepe"},
-                                           {Setting::User, "juan"},
-                                           {Setting::FullName, "Juan Perez"}};
+    std::map<Setting, QByteArray> settings = DefaultSettings();
     // Reads of the window list: its count and the window at a position.
     int steps = 0;
     int joinCommands = 0;
@@ -150,8 +191,32 @@ public:
     std::function<void(const FakeWindow&, QByteArrayView)> onAppend;
 
 private:
+    friend FakeWindow;
+
+    static std::map<Setting, QByteArray> DefaultSettings()
+    {
+        return {{Setting::Server, "irc.example.org"},
+                {Setting::Port, "6667"},
+                {Setting::Nick, "pepe"},
+                {Setting::User, "juan"},
+                {Setting::FullName, "Juan Perez"}};
+    }
+
+    void Leave(std::unique_ptr<FakeWindow> window)
+    {
+        window->inList = false;
+        if (window->closeAsked)
+            --closing_;
+        gone_.push_back(std::move(window));
+    }
+
+    // Oldest first, so that adding in front costs nothing.
     std::vector<std::unique_ptr<FakeWindow>> windows_;
     std::vector<std::unique_ptr<FakeWindow>> gone_;
+    // Windows of earlier runs, by kind, for Add to reuse.
+    std::array<std::vector<std::unique_ptr<FakeWindow>>, 3> spare_;
+    // Windows in the list whose close was asked for.
+    int closing_ = 0;
 };
 
 template <typename T> T& FakeWindow::Checked(T& member) const
@@ -159,6 +224,13 @@ template <typename T> T& FakeWindow::Checked(T& member) const
     if (!inList)
         ++list_.usesAfterLeaving;
     return member;
+}
+
+inline void FakeWindow::CloseWindow()
+{
+    if (!Checked(closeAsked) && inList)
+        ++list_.closing_;
+    closeAsked = true;
 }
 
 inline void FakeWindow::AppendLine(QByteArrayView line)
