@@ -8,6 +8,7 @@
 #include "platform/ShowModal.h"
 #include "platform/Text.h"
 #include "platform/WSocket.h"
+#include "platform/WindowArea.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -16,7 +17,6 @@
 #include "windows/Unit4.h"
 
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
@@ -29,10 +29,10 @@ TForm1::TForm1()
     frameFont.setPointSize(8);
     setFont(frameFont);
 
-    ClientArea = new QMdiArea(this);
+    ClientArea = new WindowArea(this);
     ClientArea->setBackground(QColor(0x80, 0x00, 0x00));
     setCentralWidget(ClientArea);
-    connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    connect(ClientArea, &WindowArea::subWindowActivated, this, [this](SubWindow* window) {
         WindowActivated(qobject_cast<ConversationWindow*>(window));
     });
 
@@ -314,7 +314,7 @@ void TForm1::Mosaico1Click()
 {
     // One window above another, each as wide as the client area; minimized windows keep
     // their row at the bottom.
-    QList<QMdiSubWindow*> tiled;
+    QList<SubWindow*> tiled;
     int iconRow = 0;
     const int count = MDIChildCount();
     for (int i = 0; i < count; ++i) {
@@ -328,10 +328,10 @@ void TForm1::Mosaico1Click()
     }
     if (tiled.isEmpty())
         return;
-    const QRect area = ClientArea->viewport()->rect();
+    const QRect area = ClientArea->rect();
     const int height = std::max(1, (area.height() - iconRow) / static_cast<int>(tiled.size()));
     int top = 0;
-    for (QMdiSubWindow* window : tiled) {
+    for (SubWindow* window : tiled) {
         if (window->isMaximized())
             window->showNormal();
         window->setGeometry(0, top, area.width(), height);

@@ -13,13 +13,13 @@
 
 class QAction;
 class QLineEdit;
-class QMdiArea;
 class QMenu;
 class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
 class WSocket;
+class WindowArea;
 
 class TForm1 : public QMainWindow, public ChatHost, public ClientWindows {
     Q_OBJECT
@@ -51,7 +51,7 @@ public:
     void AskForAttention() override;
 
     WSocket* WSocket1;
-    QMdiArea* ClientArea;
+    WindowArea* ClientArea;
     QAction* Conectar1;
     QAction* Desconectar1;
     QAction* EntrarenCanal1;

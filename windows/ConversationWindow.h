@@ -3,10 +3,10 @@
 #pragma once
 
 #include "protocol/ClientWindows.h"
+#include "platform/WindowArea.h"
 #include "protocol/UserInput.h"
 
 #include <QByteArray>
-#include <QMdiSubWindow>
 #include <QString>
 
 class ConversationWindow;
@@ -35,7 +35,7 @@ protected:
     ~ChatHost() = default;
 };
 
-class ConversationWindow : public QMdiSubWindow, public ChatWindow {
+class ConversationWindow : public SubWindow, public ChatWindow {
     Q_OBJECT
 public:
     ConversationWindow(ChatHost& host, WindowKind kind);
