@@ -156,9 +156,14 @@ void TForm1::GiveKeyboard(ConversationWindow* window)
 {
     // After the frame has placed the focus where it keeps it for the window (the part last
     // focused), and after its creator has hidden the status window's input strip.
+    const bool pending = keyboardFor_ != nullptr;
+    keyboardFor_ = window;
+    if (pending)
+        return;
     QMetaObject::invokeMethod(
         this,
-        [this, window = QPointer<ConversationWindow>(window)] {
+        [this] {
+            const QPointer<ConversationWindow> window = std::exchange(keyboardFor_, nullptr);
             if (window && ClientArea->activeSubWindow() == window)
                 window->TakeKeyboard(
                     KeyboardOnOpening(Opener::User, false, window->InputField() != nullptr));
@@ -359,10 +364,9 @@ void TForm1::WSocket1SessionClosed()
     // Every conversation window goes at once, without its close handling. The list is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.
-    const std::vector<QPointer<ConversationWindow>> leaving = std::exchange(windows_, {});
-    for (const QPointer<ConversationWindow>& window : leaving)
-        if (window)
-            window->Retire();
+    const std::vector<ConversationWindow*> leaving = std::exchange(windows_, {});
+    for (ConversationWindow* window : leaving)
+        window->Retire();
 }
 
 void TForm1::ProcesarLineas(const QByteArray& chunk)

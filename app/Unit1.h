@@ -100,7 +100,10 @@ private:
     TForm6* form6_ = nullptr;
     Reactions reactions_{*this};
     // The conversation windows, the most recently activated last. A window leaves it when it is
-    // retired or destroyed, so it never holds a window that is gone.
-    std::vector<QPointer<ConversationWindow>> windows_;
+    // retired and in its own destructor, so it never holds a window that is gone.
+    std::vector<ConversationWindow*> windows_;
+    // The window to get the keyboard once the current event is done: one pending hand-over
+    // however many windows a burst of messages opens.
+    QPointer<ConversationWindow> keyboardFor_;
     bool shown_ = false;
 };

@@ -371,6 +371,8 @@ WindowArea::WindowArea(QWidget* parent) : QWidget(parent)
 
 WindowArea::~WindowArea()
 {
+    // Hidden first, so that destroying each window marks nothing on screen to paint again.
+    hide();
     // The windows are destroyed after this object's own parts: they must not reach back.
     for (SubWindow* window : history_)
         window->listed_ = false;

@@ -3,7 +3,12 @@
 
 bool IsStatusWindow(const ChatWindow* window)
 {
-    return window && window->Kind() != WindowKind::Channel && window->Caption() == "#Status";
+    // Every walk asks this of every window: the length decides for almost every caption.
+    static constexpr QByteArrayView status("#Status");
+    if (!window || window->Kind() == WindowKind::Channel)
+        return false;
+    const QByteArray& caption = window->Caption();
+    return caption.size() == status.size() && QByteArrayView(caption) == status;
 }
 
 bool IsChannelWindow(const ChatWindow* window)
