@@ -191,6 +191,7 @@ QLineEdit* TForm1::FieldBeingTyped() const
 void TForm1::AddConversationWindow(ConversationWindow* window)
 {
     windows_.push_back(window);
+    captions_[window->Caption()].push_back(window);
     ClientArea->addSubWindow(window);
     window->show();
     ClientArea->setActiveSubWindow(window);
@@ -217,8 +218,44 @@ QByteArray TForm1::Nick() const
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
     const auto it = std::find(windows_.rbegin(), windows_.rend(), window);
-    if (it != windows_.rend())
-        windows_.erase(it.base() - 1);
+    if (it == windows_.rend())
+        return;
+    windows_.erase(it.base() - 1);
+    Unindex(window, window->Caption());
+}
+
+void TForm1::Unindex(ConversationWindow* window, const QByteArray& caption)
+{
+    const auto found = captions_.find(caption);
+    if (found == captions_.end())
+        return;
+    std::erase(*found, window);
+    if (found->empty())
+        captions_.erase(found);
+}
+
+void TForm1::CaptionChanged(ConversationWindow* window, const QByteArray& old)
+{
+    if (std::find(windows_.rbegin(), windows_.rend(), window) == windows_.rend())
+        return;
+    Unindex(window, old);
+    captions_[window->Caption()].push_back(window);
+}
+
+ChatWindow* TForm1::FirstCaptioned(const QByteArray& caption, bool channel)
+{
+    const auto found = captions_.constFind(caption);
+    if (found == captions_.constEnd())
+        return nullptr;
+    const auto matching = [&](const ConversationWindow* window) {
+        return IsCaptioned(window, caption, channel);
+    };
+    const auto count = std::ranges::count_if(*found, matching);
+    if (count <= 1)
+        return count == 0 ? nullptr : *std::ranges::find_if(*found, matching);
+    // Several windows share the caption: the one activated last comes first in the list.
+    const auto first = std::find_if(windows_.rbegin(), windows_.rend(), matching);
+    return first == windows_.rend() ? nullptr : *first;
 }
 
 ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
@@ -365,6 +402,7 @@ void TForm1::WSocket1SessionClosed()
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.
     const std::vector<ConversationWindow*> leaving = std::exchange(windows_, {});
+    captions_.clear();
     for (ConversationWindow* window : leaving)
         window->Retire();
 }

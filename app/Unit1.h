@@ -7,6 +7,7 @@
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <vector>
@@ -40,11 +41,13 @@ public:
     void RemoveConversationWindow(ConversationWindow* window) override;
     void BringToFront(ConversationWindow* window) override;
     void SendLine(const QByteArray& line) override;
+    void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
     ClientWindows& WindowList() override { return *this; }
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
+    ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
     void RunJoinCommand() override;
@@ -82,6 +85,8 @@ private:
     void WindowActivated(ConversationWindow* window);
     // Puts the keyboard in the window, once the frame has finished activating it.
     void GiveKeyboard(ConversationWindow* window);
+    // Takes a window out of the caption index, where it stood under caption.
+    void Unindex(ConversationWindow* window, const QByteArray& caption);
     // The conversation input field that has the focus, when it holds unsent text.
     QLineEdit* FieldBeingTyped() const;
     // The conversation window that holds widget, if any.
@@ -102,6 +107,9 @@ private:
     // The conversation windows, the most recently activated last. A window leaves it when it is
     // retired and in its own destructor, so it never holds a window that is gone.
     std::vector<ConversationWindow*> windows_;
+    // The same windows by caption, so that finding the window of a message does not visit
+    // every window: a message from each of ten thousand senders would otherwise cost a walk.
+    QHash<QByteArray, std::vector<ConversationWindow*>> captions_;
     // The window to get the keyboard once the current event is done: one pending hand-over
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;

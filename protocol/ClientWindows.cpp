@@ -20,3 +20,19 @@ bool IsPrivateWindow(const ChatWindow* window)
 {
     return window && window->Kind() != WindowKind::Channel && !IsStatusWindow(window);
 }
+
+bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool channel)
+{
+    return window && !window->Closing() &&
+           (channel ? IsChannelWindow(window) : IsPrivateWindow(window)) &&
+           window->Caption() == caption;
+}
+
+ChatWindow* ClientWindows::FirstCaptioned(const QByteArray& caption, bool channel)
+{
+    const int count = MDIChildCount();
+    for (int i = 0; i < count; ++i)
+        if (ChatWindow* window = MDIChildren(i); IsCaptioned(window, caption, channel))
+            return window;
+    return nullptr;
+}

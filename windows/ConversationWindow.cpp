@@ -51,7 +51,8 @@ void ConversationWindow::CloseWindow()
 
 void ConversationWindow::SetCaption(const QByteArray& caption)
 {
-    caption_ = caption;
+    const QByteArray old = std::exchange(caption_, caption);
+    host_.CaptionChanged(this, old);
     setWindowTitle(DecodeForDisplay(caption));
 }
 
