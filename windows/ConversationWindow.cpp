@@ -109,14 +109,20 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
     connect(strip->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
 
-    // Ctrl+F from anywhere in the window opens the find field; closing it hands the keyboard
-    // back to where the user types.
-    auto* find = new FindBar(conversation);
+    // Ctrl+F from anywhere in the window opens the find field, made the first time it is asked
+    // for; closing it hands the keyboard back to where the user types.
     auto* openFind = new QShortcut(QKeySequence::Find, this);
     openFind->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(openFind, &QShortcut::activated, find, &FindBar::Open);
-    connect(find, &FindBar::Closed, this, [this] {
-        TakeKeyboard(InputField() ? KeyboardTarget::InputField : KeyboardTarget::Conversation);
+    connect(openFind, &QShortcut::activated, this, [this, conversation] {
+        auto* find = conversation->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!find) {
+            find = new FindBar(conversation);
+            connect(find, &FindBar::Closed, this, [this] {
+                TakeKeyboard(InputField() ? KeyboardTarget::InputField
+                                          : KeyboardTarget::Conversation);
+            });
+        }
+        find->Open();
     });
 }
 
