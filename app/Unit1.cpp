@@ -8,6 +8,7 @@
 #include "platform/ShowModal.h"
 #include "platform/Text.h"
 #include "platform/WSocket.h"
+#include "platform/WindowArea.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -16,7 +17,6 @@
 #include "windows/Unit4.h"
 
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
@@ -29,10 +29,10 @@ TForm1::TForm1()
     frameFont.setPointSize(8);
     setFont(frameFont);
 
-    ClientArea = new QMdiArea(this);
+    ClientArea = new WindowArea(this);
     ClientArea->setBackground(QColor(0x80, 0x00, 0x00));
     setCentralWidget(ClientArea);
-    connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    connect(ClientArea, &WindowArea::subWindowActivated, this, [this](SubWindow* window) {
         WindowActivated(qobject_cast<ConversationWindow*>(window));
     });
 
@@ -156,9 +156,14 @@ void TForm1::GiveKeyboard(ConversationWindow* window)
 {
     // After the frame has placed the focus where it keeps it for the window (the part last
     // focused), and after its creator has hidden the status window's input strip.
+    const bool pending = keyboardFor_ != nullptr;
+    keyboardFor_ = window;
+    if (pending)
+        return;
     QMetaObject::invokeMethod(
         this,
-        [this, window = QPointer<ConversationWindow>(window)] {
+        [this] {
+            const QPointer<ConversationWindow> window = std::exchange(keyboardFor_, nullptr);
             if (window && ClientArea->activeSubWindow() == window)
                 window->TakeKeyboard(
                     KeyboardOnOpening(Opener::User, false, window->InputField() != nullptr));
@@ -186,6 +191,7 @@ QLineEdit* TForm1::FieldBeingTyped() const
 void TForm1::AddConversationWindow(ConversationWindow* window)
 {
     windows_.push_back(window);
+    captions_[window->Caption()].push_back(window);
     ClientArea->addSubWindow(window);
     window->show();
     ClientArea->setActiveSubWindow(window);
@@ -212,8 +218,44 @@ QByteArray TForm1::Nick() const
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
     const auto it = std::find(windows_.rbegin(), windows_.rend(), window);
-    if (it != windows_.rend())
-        windows_.erase(it.base() - 1);
+    if (it == windows_.rend())
+        return;
+    windows_.erase(it.base() - 1);
+    Unindex(window, window->Caption());
+}
+
+void TForm1::Unindex(ConversationWindow* window, const QByteArray& caption)
+{
+    const auto found = captions_.find(caption);
+    if (found == captions_.end())
+        return;
+    std::erase(*found, window);
+    if (found->empty())
+        captions_.erase(found);
+}
+
+void TForm1::CaptionChanged(ConversationWindow* window, const QByteArray& old)
+{
+    if (std::find(windows_.rbegin(), windows_.rend(), window) == windows_.rend())
+        return;
+    Unindex(window, old);
+    captions_[window->Caption()].push_back(window);
+}
+
+ChatWindow* TForm1::FirstCaptioned(const QByteArray& caption, bool channel)
+{
+    const auto found = captions_.constFind(caption);
+    if (found == captions_.constEnd())
+        return nullptr;
+    const auto matching = [&](const ConversationWindow* window) {
+        return IsCaptioned(window, caption, channel);
+    };
+    const auto count = std::ranges::count_if(*found, matching);
+    if (count <= 1)
+        return count == 0 ? nullptr : *std::ranges::find_if(*found, matching);
+    // Several windows share the caption: the one activated last comes first in the list.
+    const auto first = std::find_if(windows_.rbegin(), windows_.rend(), matching);
+    return first == windows_.rend() ? nullptr : *first;
 }
 
 ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
@@ -314,7 +356,7 @@ void TForm1::Mosaico1Click()
 {
     // One window above another, each as wide as the client area; minimized windows keep
     // their row at the bottom.
-    QList<QMdiSubWindow*> tiled;
+    QList<SubWindow*> tiled;
     int iconRow = 0;
     const int count = MDIChildCount();
     for (int i = 0; i < count; ++i) {
@@ -328,10 +370,10 @@ void TForm1::Mosaico1Click()
     }
     if (tiled.isEmpty())
         return;
-    const QRect area = ClientArea->viewport()->rect();
+    const QRect area = ClientArea->rect();
     const int height = std::max(1, (area.height() - iconRow) / static_cast<int>(tiled.size()));
     int top = 0;
-    for (QMdiSubWindow* window : tiled) {
+    for (SubWindow* window : tiled) {
         if (window->isMaximized())
             window->showNormal();
         window->setGeometry(0, top, area.width(), height);
@@ -359,10 +401,10 @@ void TForm1::WSocket1SessionClosed()
     // Every conversation window goes at once, without its close handling. The list is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.
-    const std::vector<QPointer<ConversationWindow>> leaving = std::exchange(windows_, {});
-    for (const QPointer<ConversationWindow>& window : leaving)
-        if (window)
-            window->Retire();
+    const std::vector<ConversationWindow*> leaving = std::exchange(windows_, {});
+    captions_.clear();
+    for (ConversationWindow* window : leaving)
+        window->Retire();
 }
 
 void TForm1::ProcesarLineas(const QByteArray& chunk)

@@ -7,19 +7,20 @@
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <vector>
 
 class QAction;
 class QLineEdit;
-class QMdiArea;
 class QMenu;
 class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
 class WSocket;
+class WindowArea;
 
 class TForm1 : public QMainWindow, public ChatHost, public ClientWindows {
     Q_OBJECT
@@ -40,18 +41,20 @@ public:
     void RemoveConversationWindow(ConversationWindow* window) override;
     void BringToFront(ConversationWindow* window) override;
     void SendLine(const QByteArray& line) override;
+    void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
     ClientWindows& WindowList() override { return *this; }
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
+    ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
     void RunJoinCommand() override;
     void AskForAttention() override;
 
     WSocket* WSocket1;
-    QMdiArea* ClientArea;
+    WindowArea* ClientArea;
     QAction* Conectar1;
     QAction* Desconectar1;
     QAction* EntrarenCanal1;
@@ -82,6 +85,8 @@ private:
     void WindowActivated(ConversationWindow* window);
     // Puts the keyboard in the window, once the frame has finished activating it.
     void GiveKeyboard(ConversationWindow* window);
+    // Takes a window out of the caption index, where it stood under caption.
+    void Unindex(ConversationWindow* window, const QByteArray& caption);
     // The conversation input field that has the focus, when it holds unsent text.
     QLineEdit* FieldBeingTyped() const;
     // The conversation window that holds widget, if any.
@@ -100,7 +105,13 @@ private:
     TForm6* form6_ = nullptr;
     Reactions reactions_{*this};
     // The conversation windows, the most recently activated last. A window leaves it when it is
-    // retired or destroyed, so it never holds a window that is gone.
-    std::vector<QPointer<ConversationWindow>> windows_;
+    // retired and in its own destructor, so it never holds a window that is gone.
+    std::vector<ConversationWindow*> windows_;
+    // The same windows by caption, so that finding the window of a message does not visit
+    // every window: a message from each of ten thousand senders would otherwise cost a walk.
+    QHash<QByteArray, std::vector<ConversationWindow*>> captions_;
+    // The window to get the keyboard once the current event is done: one pending hand-over
+    // however many windows a burst of messages opens.
+    QPointer<ConversationWindow> keyboardFor_;
     bool shown_ = false;
 };

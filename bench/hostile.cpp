@@ -14,7 +14,7 @@
 #include "windows/Unit4.h"
 
 #include <QElapsedTimer>
-#include <QMdiArea>
+#include "platform/WindowArea.h"
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -206,7 +206,7 @@ int RunCase(Application& app, const QByteArray& name, int holdSeconds)
     double stepStart = ProcessorSeconds();
     int nextStep = windowsBefore + kWindowStep;
     if (name == "senders")
-        QObject::connect(frame.ClientArea, &QMdiArea::subWindowActivated, &frame, [&] {
+        QObject::connect(frame.ClientArea, &WindowArea::subWindowActivated, &frame, [&] {
             if (frame.MDIChildCount() < nextStep)
                 return;
             const double now = ProcessorSeconds();

@@ -5,6 +5,14 @@
 #include <QMetaObject>
 #include <QTcpSocket>
 
+namespace {
+
+// The most received text one delivery hands over: a few hundred lines, so that the work each
+// delivery starts (a window opened for every line, say) stays short.
+constexpr qint64 kDeliveryBytes = 16 * 1024;
+
+} // namespace
+
 WSocket::WSocket(QObject* parent) : QObject(parent) {}
 
 WSocket::~WSocket()
@@ -53,7 +61,7 @@ void WSocket::Connect()
     auto* socket = new QTcpSocket(this);
     // A bounded read buffer bounds each delivery: under a flood the client handles the text in
     // reads of this size, one per turn of the event loop, instead of stalling on megabytes.
-    socket->setReadBufferSize(64 * 1024);
+    socket->setReadBufferSize(kDeliveryBytes);
     socket_ = socket;
     state_ = State::Connecting;
     connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
@@ -118,8 +126,11 @@ void WSocket::SendStr(const QByteArray& data)
 
 void WSocket::TakeIncoming()
 {
-    if (socket_ && socket_->bytesAvailable() > 0)
-        incoming_ += socket_->readAll();
+    // What waits beyond one delivery stays in the socket, and the peer is slowed down: however
+    // fast text comes, each turn of the event loop handles at most one delivery of it.
+    const qint64 room = kDeliveryBytes - incoming_.size();
+    if (socket_ && room > 0 && socket_->bytesAvailable() > 0)
+        incoming_ += socket_->read(room);
 }
 
 void WSocket::ScheduleDelivery()

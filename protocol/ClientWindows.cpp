@@ -3,7 +3,12 @@
 
 bool IsStatusWindow(const ChatWindow* window)
 {
-    return window && window->Kind() != WindowKind::Channel && window->Caption() == "#Status";
+    // Every walk asks this of every window: the length decides for almost every caption.
+    static constexpr QByteArrayView status("#Status");
+    if (!window || window->Kind() == WindowKind::Channel)
+        return false;
+    const QByteArray& caption = window->Caption();
+    return caption.size() == status.size() && QByteArrayView(caption) == status;
 }
 
 bool IsChannelWindow(const ChatWindow* window)
@@ -14,4 +19,20 @@ bool IsChannelWindow(const ChatWindow* window)
 bool IsPrivateWindow(const ChatWindow* window)
 {
     return window && window->Kind() != WindowKind::Channel && !IsStatusWindow(window);
+}
+
+bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool channel)
+{
+    return window && !window->Closing() &&
+           (channel ? IsChannelWindow(window) : IsPrivateWindow(window)) &&
+           window->Caption() == caption;
+}
+
+ChatWindow* ClientWindows::FirstCaptioned(const QByteArray& caption, bool channel)
+{
+    const int count = MDIChildCount();
+    for (int i = 0; i < count; ++i)
+        if (ChatWindow* window = MDIChildren(i); IsCaptioned(window, caption, channel))
+            return window;
+    return nullptr;
 }

@@ -35,6 +35,8 @@ bool IsStatusWindow(const ChatWindow* window);
 bool IsChannelWindow(const ChatWindow* window);
 // A window that may be used as a private window.
 bool IsPrivateWindow(const ChatWindow* window);
+// Whether a window is usable (not closing), of the kind asked and captioned as asked.
+bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool channel);
 
 // The connection settings, read at the moment of use.
 enum class Setting { Server, Port, Nick, User, FullName };
@@ -55,6 +57,10 @@ public:
     virtual void WriteSetting(Setting setting, const QByteArray& value) = 0;
     // The menu's join command: asks for a channel, joins it and opens its window.
     virtual void RunJoinCommand() = 0;
+    // The first window in the list's order, not closing, whose caption is caption: a channel
+    // window when channel is set, else a private window. What a walk stopping at the first
+    // such window finds; a list may answer without visiting every window.
+    virtual ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel);
     // A message for the user arrived: the desktop is asked to draw the user's eye to the
     // client while another application is active. Nothing where there is no desktop.
     virtual void AskForAttention() {}

@@ -129,15 +129,11 @@ void Reactions::TratarPrivmsg(QByteArrayView line)
     // A message reaches the first window of its kind whose caption is its channel, or its
     // sender for a private message; else a new private window with the sender.
     const bool toChannel = message.argument.contains('#');
-    const bool delivered = Walk([&](ChatWindow* window) {
-        if (toChannel ? !IsChannelWindow(window) || window->Caption() != message.argument
-                      : !IsPrivateWindow(window) || window->Caption() != message.nick)
-            return false;
-        window->AppendLine(shown);
-        return true;
-    });
-    if (!delivered)
-        windows_.OpenPrivateWindow(message.nick)->AppendLine(shown);
+    ChatWindow* window =
+        windows_.FirstCaptioned(toChannel ? message.argument : message.nick, toChannel);
+    if (!window)
+        window = windows_.OpenPrivateWindow(message.nick);
+    window->AppendLine(shown);
     // A private message is for the user; a channel line only where it names the user.
     if (!toChannel || MentionsNick(message.text, windows_.ReadSetting(Setting::Nick)))
         windows_.AskForAttention();

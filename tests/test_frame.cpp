@@ -2,7 +2,7 @@
 // the About box while data arrives, and closing the main window.
 #include "support/AppTest.h"
 
-#include <QMdiArea>
+#include "platform/WindowArea.h"
 #include <QMenu>
 #include <QMenuBar>
 
@@ -67,7 +67,7 @@ void TestFrame::mosaicoTilesWindowsAboveEachOther()
     QRect lower = frame().MDIChildren(1)->geometry();
     if (upper.top() > lower.top())
         std::swap(upper, lower);
-    const int width = frame().ClientArea->viewport()->width();
+    const int width = frame().ClientArea->width();
     QCOMPARE(upper.topLeft(), QPoint(0, 0));
     QCOMPARE(lower.left(), 0);
     QCOMPARE(lower.top(), upper.bottom() + 1);

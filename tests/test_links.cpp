@@ -7,7 +7,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QMdiArea>
+#include "platform/WindowArea.h"
 #include <QMenu>
 
 namespace {

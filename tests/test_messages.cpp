@@ -8,7 +8,7 @@
 #include "windows/Unit2.h"
 #include "windows/Unit4.h"
 
-#include <QMdiArea>
+#include "platform/WindowArea.h"
 #include <QToolButton>
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "protocol/UserInput.h"
 
 #include <QClipboard>
-#include <QMdiArea>
+#include "platform/WindowArea.h"
 #include <QProxyStyle>
 #include <QStyleOptionTitleBar>
 
@@ -35,7 +35,7 @@ public:
 };
 
 // The text the window's title bar shows.
-QString PaintedTitle(QMdiSubWindow* window)
+QString PaintedTitle(SubWindow* window)
 {
     TitleRecorder recorder;
     window->setStyle(&recorder);
@@ -405,7 +405,7 @@ void TestTyping::privateMessageWhileTyping()
     auto* peer = qobject_cast<TForm4*>(receivePrivate("ana", "hola pepe"));
     QVERIFY(peer);
     // In front, but the window of the line being typed stays active and keeps the keyboard.
-    QCOMPARE(frame().ClientArea->subWindowList(QMdiArea::StackingOrder).constLast(), peer);
+    QCOMPARE(frame().ClientArea->subWindowList(WindowArea::StackingOrder).constLast(), peer);
     QCOMPARE(frame().ClientArea->activeSubWindow(), channel);
     QCOMPARE(Shown(peer), QStringList{"<ana> hola pepe"});
     QTest::qWait(50);

@@ -5,48 +5,18 @@
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "protocol/UserInput.h"
-#include "protocol/WindowTitle.h"
 #include "windows/FindBar.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Each sub-window hears every focus change of the application from a connection of its own,
-// so that one change visits every window. One connection instead hands the change to the
-// sub-window that holds the newly focused widget, the only one that acts on it.
-void ShareFocusTracking(QMdiSubWindow* window)
-{
-    QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*, QWidget*)), window, nullptr);
-    static QPointer<QCoreApplication> tracked;
-    if (tracked == qApp)
-        return;
-    tracked = qApp;
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
-        for (QWidget* widget = now; widget && !widget->isWindow();
-             widget = widget->parentWidget()) {
-            if (auto* holder = qobject_cast<QMdiSubWindow*>(widget)) {
-                QMetaObject::invokeMethod(holder, "_q_processFocusChanged", Qt::DirectConnection,
-                                          Q_ARG(QWidget*, old), Q_ARG(QWidget*, now));
-                return;
-            }
-        }
-    });
-}
-
-} // namespace
-
 ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
 {
-    ShareFocusTracking(this);
 }
 
 ConversationWindow::~ConversationWindow()
@@ -81,8 +51,9 @@ void ConversationWindow::CloseWindow()
 
 void ConversationWindow::SetCaption(const QByteArray& caption)
 {
-    caption_ = caption;
-    setWindowTitle(LiteralTitle(DecodeForDisplay(caption)));
+    const QByteArray old = std::exchange(caption_, caption);
+    host_.CaptionChanged(this, old);
+    setWindowTitle(DecodeForDisplay(caption));
 }
 
 void ConversationWindow::Retire()
@@ -126,11 +97,9 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
     // A screen reader names the conversation after its window.
     Memo* conversation = Conversation();
     conversation->setAccessibleName(QStringLiteral("Conversación"));
-    // The caption itself, not the title, where "[*]" is written doubled.
     connect(this, &QWidget::windowTitleChanged, conversation, [this, conversation] {
-        const QString caption = DecodeForDisplay(caption_);
-        setAccessibleName(caption);
-        conversation->setAccessibleName(QStringLiteral("Conversación ") + caption);
+        setAccessibleName(windowTitle());
+        conversation->setAccessibleName(QStringLiteral("Conversación ") + windowTitle());
     });
 
     QLineEdit* field = strip->Edit1;
@@ -140,14 +109,20 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
     connect(strip->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
 
-    // Ctrl+F from anywhere in the window opens the find field; closing it hands the keyboard
-    // back to where the user types.
-    auto* find = new FindBar(conversation);
+    // Ctrl+F from anywhere in the window opens the find field, made the first time it is asked
+    // for; closing it hands the keyboard back to where the user types.
     auto* openFind = new QShortcut(QKeySequence::Find, this);
     openFind->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(openFind, &QShortcut::activated, find, &FindBar::Open);
-    connect(find, &FindBar::Closed, this, [this] {
-        TakeKeyboard(InputField() ? KeyboardTarget::InputField : KeyboardTarget::Conversation);
+    connect(openFind, &QShortcut::activated, this, [this, conversation] {
+        auto* find = conversation->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!find) {
+            find = new FindBar(conversation);
+            connect(find, &FindBar::Closed, this, [this] {
+                TakeKeyboard(InputField() ? KeyboardTarget::InputField
+                                          : KeyboardTarget::Conversation);
+            });
+        }
+        find->Open();
     });
 }
 

@@ -2,11 +2,11 @@
 // never ends while one of its own handlers is still running.
 #pragma once
 
+#include "platform/WindowArea.h"
 #include "protocol/ClientWindows.h"
 #include "protocol/UserInput.h"
 
 #include <QByteArray>
-#include <QMdiSubWindow>
 #include <QString>
 
 class ConversationWindow;
@@ -28,6 +28,8 @@ public:
     virtual void SendLine(const QByteArray& line) = 0;
     // The user's nick as the settings hold it now.
     virtual QByteArray Nick() const = 0;
+    // A window's caption changed from old (the list finds windows by caption).
+    virtual void CaptionChanged(ConversationWindow* window, const QByteArray& old) = 0;
     // The window list, for the walks a window makes itself.
     virtual ClientWindows& WindowList() = 0;
 
@@ -35,7 +37,7 @@ protected:
     ~ChatHost() = default;
 };
 
-class ConversationWindow : public QMdiSubWindow, public ChatWindow {
+class ConversationWindow : public SubWindow, public ChatWindow {
     Q_OBJECT
 public:
     ConversationWindow(ChatHost& host, WindowKind kind);
