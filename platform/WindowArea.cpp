@@ -297,7 +297,9 @@ void SubWindow::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowStateChange:
-        ApplyState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+        if (const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            !change->isOverride())
+            ApplyState(change->oldState());
         break;
     case QEvent::WindowTitleChange:
         update(0, 0, width(), TitleBarHeight());
@@ -329,11 +331,19 @@ void SubWindow::ApplyState(Qt::WindowStates old)
         if (widget_)
             widget_->show();
         if (isMaximized() && area)
-            setGeometry(area->rect());
+            FillArea();
         else if (old & special)
             setGeometry(normalGeometry_);
     }
     update();
+}
+
+void SubWindow::FillArea()
+{
+    setGeometry(mdiArea()->rect());
+    // Giving a widget a geometry clears its maximized mark, which the window keeps.
+    if (!isMaximized())
+        overrideWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void SubWindow::setVisible(bool visible)
@@ -583,7 +593,7 @@ void WindowArea::resizeEvent(QResizeEvent*)
         if (!window)
             continue;
         if (window->isMaximized())
-            window->setGeometry(rect());
+            window->FillArea();
         else if (window->isMinimized())
             minimized.push_back(window);
     }

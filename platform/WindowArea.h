@@ -50,6 +50,8 @@ private:
     void PlaceBody();
     // Moves and sizes the window for its state (normal, minimized or maximized).
     void ApplyState(Qt::WindowStates old);
+    // A maximized window's place: the whole area.
+    void FillArea();
     // The border edges under a point, where a press sizes the window.
     Qt::Edges EdgesAt(const QPoint& pos) const;
     void ShowSystemMenu();

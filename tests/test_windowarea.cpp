@@ -1,0 +1,244 @@
+// The window area on its own: which window is active after each way of activating, closing,
+// hiding and cycling; the title bar's buttons; where the keyboard goes.
+#include "platform/WindowArea.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// A framed window holding two fields, as a conversation window holds its parts.
+class Framed : public SubWindow {
+public:
+    explicit Framed(const QString& title)
+    {
+        auto* body = new QWidget;
+        auto* layout = new QVBoxLayout(body);
+        first = new QLineEdit;
+        second = new QLineEdit;
+        layout->addWidget(first);
+        layout->addWidget(second);
+        setWidget(body);
+        setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+        setWindowTitle(title);
+        resize(220, 140);
+    }
+    QLineEdit* first;
+    QLineEdit* second;
+};
+
+// The middle of one of the title bar's parts, as the style lays it out.
+QPoint TitleBarPart(SubWindow* window, QStyle::SubControl part)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = window->windowFlags();
+    option.titleBarState = window->windowState();
+    option.rect = QRect(0, 0, window->width(),
+                        window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
+    return window->style()->subControlRect(QStyle::CC_TitleBar, &option, part, window).center();
+}
+
+} // namespace
+
+class TestWindowArea : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { frame_.reset(); }
+
+    void openingActivatesAndActivatingRaises();
+    void leavingActivatesThePreviousWindow_data();
+    void leavingActivatesThePreviousWindow();
+    void ctrlTabVisitsEveryWindow();
+    void titleBarButtons_data();
+    void titleBarButtons();
+    void keyboardReturnsWhereItWas();
+
+private:
+    Framed* open(const QString& title);
+    QList<SubWindow*> history() const
+    {
+        return area_->subWindowList(WindowArea::ActivationHistoryOrder);
+    }
+
+    std::unique_ptr<QWidget> frame_;
+    WindowArea* area_ = nullptr;
+};
+
+void TestWindowArea::init()
+{
+    frame_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(frame_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    area_ = new WindowArea;
+    layout->addWidget(area_);
+    frame_->resize(640, 480);
+    frame_->show();
+    frame_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+}
+
+Framed* TestWindowArea::open(const QString& title)
+{
+    auto* window = new Framed(title);
+    area_->addSubWindow(window);
+    window->show();
+    area_->setActiveSubWindow(window);
+    return window;
+}
+
+void TestWindowArea::openingActivatesAndActivatingRaises()
+{
+    QSignalSpy activated(area_, &WindowArea::subWindowActivated);
+    Framed* a = open("a");
+    Framed* b = open("b");
+    Framed* c = open("c");
+    QCOMPARE(area_->activeSubWindow(), c);
+    QVERIFY(c->IsActive() && !a->IsActive() && !b->IsActive());
+    QCOMPARE(history(), (QList<SubWindow*>{a, b, c}));
+    QCOMPARE(activated.count(), 3);
+    // Each new window lower and further right than the one before.
+    QVERIFY(a->pos().x() < b->pos().x() && b->pos().y() < c->pos().y());
+
+    // A click on a window's title bar activates it and brings it to the front.
+    QTest::mouseClick(a, Qt::LeftButton, {}, TitleBarPart(a, QStyle::SC_TitleBarLabel));
+    QCOMPARE(area_->activeSubWindow(), a);
+    QVERIFY(a->IsActive() && !c->IsActive());
+    QCOMPARE(area_->subWindowList(WindowArea::StackingOrder).constLast(), a);
+    QCOMPARE(history(), (QList<SubWindow*>{b, c, a}));
+    QCOMPARE(activated.constLast().constFirst().value<SubWindow*>(), a);
+
+    // So does the keyboard entering one of its parts.
+    b->second->setFocus();
+    QCOMPARE(area_->activeSubWindow(), b);
+    QCOMPARE(history(), (QList<SubWindow*>{c, a, b}));
+}
+
+void TestWindowArea::leavingActivatesThePreviousWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closed") << "close";
+    QTest::newRow("hidden") << "hide";
+    QTest::newRow("destroyed") << "delete";
+}
+
+void TestWindowArea::leavingActivatesThePreviousWindow()
+{
+    QFETCH(QString, how);
+    Framed* a = open("a");
+    Framed* b = open("b");
+    Framed* c = open("c");
+    area_->setActiveSubWindow(a);
+    area_->setActiveSubWindow(c);
+    // Activated last: b, a, c. Without c, a comes back, not b, the one opened before c.
+    if (how == "close")
+        QVERIFY(c->close());
+    else if (how == "hide")
+        c->hide();
+    else
+        delete c;
+    QCOMPARE(area_->activeSubWindow(), a);
+    QCOMPARE(history(), (QList<SubWindow*>{b, a}));
+    QVERIFY(a->isAncestorOf(QApplication::focusWidget()));
+
+    // A window that is not the active one leaves without changing which one is.
+    b->hide();
+    QCOMPARE(area_->activeSubWindow(), a);
+    a->hide();
+    QCOMPARE(area_->activeSubWindow(), nullptr);
+    QVERIFY(history().isEmpty());
+    // Shown again, a window is back in the order and can be activated.
+    b->show();
+    area_->setActiveSubWindow(b);
+    QCOMPARE(area_->activeSubWindow(), b);
+}
+
+void TestWindowArea::ctrlTabVisitsEveryWindow()
+{
+    Framed* a = open("a");
+    Framed* b = open("b");
+    Framed* c = open("c");
+    QList<SubWindow*> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        visited.append(area_->activeSubWindow());
+    }
+    // The window used before, then the one before that, then back to the first.
+    QCOMPARE(visited, (QList<SubWindow*>{b, a, c}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(area_->activeSubWindow(), a);
+    QVERIFY(a->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestWindowArea::titleBarButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("minimize") << int(QStyle::SC_TitleBarMinButton);
+    QTest::newRow("maximize") << int(QStyle::SC_TitleBarMaxButton);
+    QTest::newRow("close") << int(QStyle::SC_TitleBarCloseButton);
+}
+
+void TestWindowArea::titleBarButtons()
+{
+    QFETCH(int, button);
+    const auto part = QStyle::SubControl(button);
+    Framed* other = open("otra");
+    Framed* window = open("ventana");
+    window->move(40, 30);
+    const QRect normal = window->geometry();
+    QTest::mouseClick(window, Qt::LeftButton, {}, TitleBarPart(window, part));
+
+    if (part == QStyle::SC_TitleBarCloseButton) {
+        QVERIFY(window->isHidden());
+        QCOMPARE(area_->activeSubWindow(), other);
+        return;
+    }
+    if (part == QStyle::SC_TitleBarMinButton) {
+        QVERIFY(window->isMinimized());
+        // Only the title bar, along the bottom of the area.
+        QCOMPARE(window->geometry().bottom(), area_->rect().bottom());
+        QCOMPARE(window->widget()->isVisible(), false);
+    } else {
+        QVERIFY(window->isMaximized());
+        QCOMPARE(window->geometry(), area_->rect());
+        // A maximized window follows the area's size.
+        frame_->resize(700, 500);
+        QTRY_COMPARE(window->geometry(), area_->rect());
+    }
+    // The restore button takes the window back where it was.
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      TitleBarPart(window, QStyle::SC_TitleBarNormalButton));
+    QVERIFY(!window->isMinimized() && !window->isMaximized());
+    QCOMPARE(window->geometry(), normal);
+    QVERIFY(window->widget()->isVisible());
+}
+
+void TestWindowArea::keyboardReturnsWhereItWas()
+{
+    Framed* a = open("a");
+    Framed* b = open("b");
+    // Opening puts the keyboard in the first part that takes it.
+    QCOMPARE(QApplication::focusWidget(), b->first);
+    a->second->setFocus();
+    QCOMPARE(area_->activeSubWindow(), a);
+    area_->setActiveSubWindow(b);
+    QCOMPARE(QApplication::focusWidget(), b->first);
+    area_->setActiveSubWindow(a);
+    QCOMPARE(QApplication::focusWidget(), a->second);
+    // Tab stays inside the window.
+    QTest::keyClick(a->second, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), a->first);
+}
+
+QTEST_MAIN(TestWindowArea)
+#include "test_windowarea.moc"
