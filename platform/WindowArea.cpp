@@ -364,7 +364,11 @@ void SubWindow::setVisible(bool visible)
 
 WindowArea::WindowArea(QWidget* parent) : QWidget(parent)
 {
-    QAccessible::installFactory(AccessibleSubWindow);
+    static const bool accessible = [] {
+        QAccessible::installFactory(AccessibleSubWindow);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // One connection for the whole area: the window holding the newly focused widget is found
     // by walking up from that widget.
     connect(qApp, &QApplication::focusChanged, this,

@@ -10,8 +10,8 @@
 #include "windows/Memo.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,22 +108,27 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
     connect(strip->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
+}
 
-    // Ctrl+F from anywhere in the window opens the find field, made the first time it is asked
-    // for; closing it hands the keyboard back to where the user types.
-    auto* openFind = new QShortcut(QKeySequence::Find, this);
-    openFind->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(openFind, &QShortcut::activated, this, [this, conversation] {
-        auto* find = conversation->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!find) {
-            find = new FindBar(conversation);
-            connect(find, &FindBar::Closed, this, [this] {
-                TakeKeyboard(InputField() ? KeyboardTarget::InputField
-                                          : KeyboardTarget::Conversation);
-            });
-        }
-        find->Open();
-    });
+void ConversationWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+F from anywhere in the window (the parts pass on what they do not use) opens the
+    // find field, made the first time it is asked for; closing it hands the keyboard back to
+    // where the user types. A key of the window, not a shortcut: a registered shortcut for
+    // each of thousands of windows would make every new one cost more.
+    if (!event->matches(QKeySequence::Find)) {
+        SubWindow::keyPressEvent(event);
+        return;
+    }
+    Memo* conversation = Conversation();
+    auto* find = conversation->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!find) {
+        find = new FindBar(conversation);
+        connect(find, &FindBar::Closed, this, [this] {
+            TakeKeyboard(InputField() ? KeyboardTarget::InputField : KeyboardTarget::Conversation);
+        });
+    }
+    find->Open();
 }
 
 void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)

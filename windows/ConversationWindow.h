@@ -67,6 +67,8 @@ public:
     void TakeKeyboard(KeyboardTarget target);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
     // Held by every handler that can send or open a dialog, since the connection can end
     // meanwhile and take the window away.
     class HandlerScope {

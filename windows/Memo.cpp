@@ -31,6 +31,18 @@ Memo::Memo(QWidget* parent)
     viewport()->setMouseTracking(true);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &Memo::BarAction);
 
+    refreshTimer_.setSingleShot(true);
+    connect(&refreshTimer_, &QTimer::timeout, this, &Memo::Refresh);
+    sinceRefresh_.start();
+    Refresh();
+}
+
+QMenu* Memo::ContextMenu()
+{
+    // Made the first time it is asked for: a conversation seldom needs it, and each of its
+    // keys would otherwise be registered for every window the client opens.
+    if (menu_)
+        return menu_;
     menu_ = new QMenu(this);
     copyLink_ = menu_->addAction(QStringLiteral("Copiar enlace"), this,
                                  [this] { QGuiApplication::clipboard()->setText(menuLink_); });
@@ -38,12 +50,9 @@ Memo::Memo(QWidget* parent)
     copy->setShortcut(QKeySequence::Copy);
     QAction* all = menu_->addAction(QStringLiteral("Seleccionar todo"), this, &Memo::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
-    refreshTimer_.setSingleShot(true);
-    connect(&refreshTimer_, &QTimer::timeout, this, &Memo::Refresh);
-    sinceRefresh_.start();
     connect(menu_, &QMenu::aboutToShow, this,
             [this, copy] { copy->setEnabled(anchor_ != caret_); });
-    Refresh();
+    return menu_;
 }
 
 Memo::~Memo() = default;
@@ -165,8 +174,9 @@ void Memo::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Mouse)
         link = LinkAt(event->pos());
     menuLink_ = link ? link->address : QString();
+    QMenu* menu = ContextMenu();
     copyLink_->setVisible(link.has_value());
-    menu_->exec(event->globalPos());
+    menu->exec(event->globalPos());
 }
 
 void Memo::ScrollRows(qsizetype rows)

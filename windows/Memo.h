@@ -127,6 +127,8 @@ private:
 
     // Selecting (MemoSelection.cpp).
     void SelectAll();
+    // The context menu, made when first asked for.
+    QMenu* ContextMenu();
 
     // The scroll bar (MemoScrollBar.cpp) counts rows as estimated from each line's length, so that
     // neither a flood nor a huge line has to be laid out to place the thumb; the view itself
