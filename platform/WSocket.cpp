@@ -7,9 +7,9 @@
 
 namespace {
 
-// The most received text one delivery hands over: a few hundred lines, so that the work each
+// The most received text one delivery hands over: about a hundred lines, so that the work each
 // delivery starts (a window opened for every line, say) stays short.
-constexpr qint64 kDeliveryBytes = 16 * 1024;
+constexpr qint64 kDeliveryBytes = 4 * 1024;
 
 } // namespace
 
