@@ -129,6 +129,13 @@ void TestMessages::captionsMatchOnlyInTheSameLetterCase()
     QVERIFY(inFront(namesakes.constFirst()));
     QCOMPARE(Shown(namesakes.constFirst()), QStringList{"<ana> a otro canal"});
     QCOMPARE(Shown(lower), QStringList{"<ana> soy ana"});
+
+    // Of two windows captioned ana, her next message reaches the one activated last.
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG pepe :sigo\r\n"));
+    QCOMPARE(Shown(namesakes.constFirst()), (QStringList{"<ana> a otro canal", "<ana> sigo"}));
+    frame().ClientArea->setActiveSubWindow(lower);
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG pepe :otra vez\r\n"));
+    QCOMPARE(Shown(lower), (QStringList{"<ana> soy ana", "<ana> otra vez"}));
 }
 
 void TestMessages::serverMessageGoesToAWindowWithoutCaption()
