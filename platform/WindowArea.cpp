@@ -385,6 +385,8 @@ WindowArea::WindowArea(QWidget* parent) : QWidget(parent)
 
 WindowArea::~WindowArea()
 {
+    // Destroying the windows moves the focus: no longer this area's business.
+    disconnect(qApp, nullptr, this, nullptr);
     // Hidden first, so that destroying each window marks nothing on screen to paint again.
     hide();
     // The windows are destroyed after this object's own parts: they must not reach back.
