@@ -358,16 +358,18 @@ void TForm1::Mosaico1Click()
     // their row at the bottom.
     QList<SubWindow*> tiled;
     int iconRow = 0;
-    const int count = MDIChildCount();
-    for (int i = 0; i < count; ++i) {
-        ConversationWindow* window = MDIChildren(i);
-        if (!window || !window->isVisible())
-            continue;
-        if (window->isMinimized())
-            iconRow = std::max(iconRow, window->height());
-        else
-            tiled.append(window);
-    }
+    Walk(
+        *this,
+        [&](ConversationWindow* window) {
+            if (!window->isVisible())
+                return false;
+            if (window->isMinimized())
+                iconRow = std::max(iconRow, window->height());
+            else
+                tiled.append(window);
+            return false;
+        },
+        Visit::EvenClosing);
     if (tiled.isEmpty())
         return;
     const QRect area = ClientArea->rect();

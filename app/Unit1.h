@@ -22,7 +22,7 @@ class TForm6;
 class WSocket;
 class WindowArea;
 
-class TForm1 : public QMainWindow, public ChatHost, public ClientWindows {
+class TForm1 : public QMainWindow, public ChatHost {
     Q_OBJECT
 public:
     TForm1();
@@ -40,14 +40,13 @@ public:
     void AddConversationWindow(ConversationWindow* window) override;
     void RemoveConversationWindow(ConversationWindow* window) override;
     void BringToFront(ConversationWindow* window) override;
-    void SendLine(const QByteArray& line) override;
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
-    ClientWindows& WindowList() override { return *this; }
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
     ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel) override;
+    void SendLine(const QByteArray& line) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
     void RunJoinCommand() override;

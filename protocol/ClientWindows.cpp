@@ -30,9 +30,11 @@ bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool chann
 
 ChatWindow* ClientWindows::FirstCaptioned(const QByteArray& caption, bool channel)
 {
-    const int count = MDIChildCount();
-    for (int i = 0; i < count; ++i)
-        if (ChatWindow* window = MDIChildren(i); IsCaptioned(window, caption, channel))
-            return window;
-    return nullptr;
+    ChatWindow* first = nullptr;
+    Walk(*this, [&](ChatWindow* window) {
+        if (IsCaptioned(window, caption, channel))
+            first = window;
+        return first != nullptr;
+    });
+    return first;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <concepts>
 
 class NickList;
 
@@ -68,3 +69,22 @@ public:
 protected:
     ~ClientWindows() = default;
 };
+
+// Which windows a walk of the window list hands to its visitor.
+enum class Visit { Usable, EvenClosing };
+
+// The walk of the window list: the count is read once, and each position is read anew when it
+// is visited; a position left without a window is skipped, and so is a closing window unless
+// which says otherwise. visit is handed the window as the list's own type gives it, and returns
+// true to stop the walk. Returns whether it was stopped.
+template <std::derived_from<ClientWindows> List, typename F>
+bool Walk(List& windows, F&& visit, Visit which = Visit::Usable)
+{
+    const int count = windows.MDIChildCount();
+    for (int i = 0; i < count; ++i) {
+        auto* window = windows.MDIChildren(i);
+        if (window && (which == Visit::EvenClosing || !window->Closing()) && visit(window))
+            return true;
+    }
+    return false;
+}

@@ -65,7 +65,7 @@ QByteArray TooLongLineNotice(qsizetype size)
 
 void Reactions::AppendToStatusWindows(QByteArrayView line)
 {
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (IsStatusWindow(window))
             window->AppendLine(line);
         return false;
@@ -87,7 +87,7 @@ void Reactions::Registrar()
     windows_.SendLine(nickLine() + "\r\n");
     windows_.SendLine(userLine() + "\r\n");
 
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (!IsStatusWindow(window))
             return false;
         window->ClearConversation();
@@ -142,7 +142,7 @@ void Reactions::TratarPrivmsg(QByteArrayView line)
 void Reactions::TratarJoin(QByteArrayView line)
 {
     const MessageFields join = ExtraerJoin(line);
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (!IsChannelWindow(window) || window->Caption() != join.argument)
             return false;
         if (NickList* nicks = window->Nicks(); nicks->Find(join.nick) < 0)
@@ -155,7 +155,7 @@ void Reactions::TratarJoin(QByteArrayView line)
 void Reactions::TratarPart(QByteArrayView line)
 {
     const MessageFields part = ExtraerPart(line);
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (!IsChannelWindow(window) || window->Caption() != part.argument)
             return false;
         NickList* nicks = window->Nicks();
@@ -169,7 +169,7 @@ void Reactions::TratarPart(QByteArrayView line)
 void Reactions::TratarQuit(QByteArrayView line)
 {
     const QByteArray nick = ExtraerQuit(line).nick;
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (IsPrivateWindow(window) && window->Caption() == nick) {
             // Goes once the current event is done: the walk still meets it.
             window->CloseWindow();
@@ -189,7 +189,7 @@ void Reactions::TratarNick(QByteArrayView line)
     const MessageFields change = ExtraerNick(line);
     const QByteArray& oldNick = change.nick;
     const QByteArray& newNick = change.argument;
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (IsPrivateWindow(window) && window->Caption() == oldNick) {
             window->SetCaption(newNick); // the private window follows its peer
         } else if (IsChannelWindow(window)) {
@@ -209,7 +209,7 @@ void Reactions::TratarNombres(QByteArrayView line)
     ExtraerNombres(line, reply);
     QList<QByteArray> listed;
     SepararNicks(reply.names, listed);
-    Walk([&](ChatWindow* window) {
+    Walk(windows_, [&](ChatWindow* window) {
         if (!IsChannelWindow(window) || !EqualIgnoringCase(window->Caption(), reply.channel))
             return false;
         // The new entries go in as one block, so the view takes them in once.

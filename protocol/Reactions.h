@@ -43,19 +43,6 @@ private:
         return window && !window->Closing() ? window : nullptr;
     }
 
-    // The walk of the window list: the count is read once, and each position is read anew
-    // when it is visited; a position left without a window, or with a closing one, is
-    // skipped. visit returns true to stop the walk. Returns whether it was stopped.
-    template <typename F> bool Walk(F&& visit)
-    {
-        const int count = windows_.MDIChildCount();
-        for (int i = 0; i < count; ++i) {
-            if (ChatWindow* window = Usable(i); window && visit(window))
-                return true;
-        }
-        return false;
-    }
-
     ClientWindows& windows_;
     LineCutter cutter_;
 };

@@ -14,8 +14,9 @@ class InputStrip;
 class Memo;
 class QLineEdit;
 
-// What a conversation window needs from the frame that holds it.
-class ChatHost {
+// What a conversation window may ask of the client: the window list and the rest that the
+// reactions reach, and the frame's own part for the windows it holds.
+class ChatHost : public ClientWindows {
 public:
     // Puts a new window into the frame and the window list, shown as the active child.
     virtual void AddConversationWindow(ConversationWindow* window) = 0;
@@ -24,14 +25,10 @@ public:
     virtual void RemoveConversationWindow(ConversationWindow* window) = 0;
     // Brings a window to the front as the active child.
     virtual void BringToFront(ConversationWindow* window) = 0;
-    // Hands a whole line (CR LF included) to the connection.
-    virtual void SendLine(const QByteArray& line) = 0;
     // The user's nick as the settings hold it now.
     virtual QByteArray Nick() const = 0;
     // A window's caption changed from old (the list finds windows by caption).
     virtual void CaptionChanged(ConversationWindow* window, const QByteArray& old) = 0;
-    // The window list, for the walks a window makes itself.
-    virtual ClientWindows& WindowList() = 0;
 
 protected:
     ~ChatHost() = default;

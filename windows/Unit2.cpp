@@ -69,11 +69,10 @@ void TForm2::ListBox1DblClick()
     if (!selected.isValid() || !ListBox1->selectionModel()->isSelected(selected))
         return;
     const QByteArray nick = nicks_->At(selected.row());
-    ClientWindows& windows = host_.WindowList();
-    const int count = windows.MDIChildCount();
-    for (int i = 0; i < count; ++i)
-        if (ChatWindow* window = windows.MDIChildren(i); window && window->Caption() == nick)
-            return;
+    // Any window with the nick as caption, even a closing one, is the nick's window already.
+    const auto captioned = [&](ChatWindow* window) { return window->Caption() == nick; };
+    if (Walk(host_, captioned, Visit::EvenClosing))
+        return;
     auto* window = new TForm4(host_, WindowKind::Private);
     ownedPrivates_.emplace_back(window);
     window->SetCaption(nick);
@@ -86,11 +85,14 @@ void TForm2::closeEvent(QCloseEvent* event)
     HandlerScope scope(this);
     // Leaving the channel: the PART line, then a line in every status window.
     host_.SendLine("PART " + Caption() + "\r\n");
-    ClientWindows& windows = host_.WindowList();
-    const int count = windows.MDIChildCount();
-    for (int i = 0; i < count; ++i)
-        if (ChatWindow* window = windows.MDIChildren(i); IsStatusWindow(window))
-            window->AppendLine("Saliendo del Canal " + Caption());
+    Walk(
+        host_,
+        [this](ChatWindow* window) {
+            if (IsStatusWindow(window))
+                window->AppendLine("Saliendo del Canal " + Caption());
+            return false;
+        },
+        Visit::EvenClosing);
     event->accept();
     Retire();
 }
