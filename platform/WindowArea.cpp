@@ -279,18 +279,21 @@ void SubWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SubWindow::ShowSystemMenu()
 {
-    QMenu menu(this);
+    // A popup, not a menu run in a loop of its own: the window may go away while the menu is
+    // open (the connection ends), and the menu, its child, goes with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    menu.addAction(QStringLiteral("&Restaurar"), this, &QWidget::showNormal)->setEnabled(!normal);
+    menu->addAction(QStringLiteral("&Restaurar"), this, &QWidget::showNormal)->setEnabled(!normal);
     if (windowFlags() & Qt::WindowMinimizeButtonHint)
-        menu.addAction(QStringLiteral("Mi&nimizar"), this, &QWidget::showMinimized)
+        menu->addAction(QStringLiteral("Mi&nimizar"), this, &QWidget::showMinimized)
             ->setEnabled(!isMinimized());
     if (windowFlags() & Qt::WindowMaximizeButtonHint)
-        menu.addAction(QStringLiteral("Ma&ximizar"), this, &QWidget::showMaximized)
+        menu->addAction(QStringLiteral("Ma&ximizar"), this, &QWidget::showMaximized)
             ->setEnabled(!isMaximized());
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("&Cerrar"), this, &QWidget::close);
-    menu.exec(mapToGlobal(QPoint(0, TitleBarHeight())));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Cerrar"), this, &QWidget::close);
+    menu->popup(mapToGlobal(QPoint(0, TitleBarHeight())));
 }
 
 void SubWindow::changeEvent(QEvent* event)

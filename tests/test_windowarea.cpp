@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -62,6 +64,8 @@ private slots:
     void titleBarButtons_data();
     void titleBarButtons();
     void keyboardReturnsWhereItWas();
+    void systemMenu_data();
+    void systemMenu();
 
 private:
     Framed* open(const QString& title);
@@ -238,6 +242,38 @@ void TestWindowArea::keyboardReturnsWhereItWas()
     // Tab stays inside the window.
     QTest::keyClick(a->second, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), a->first);
+}
+
+void TestWindowArea::systemMenu_data()
+{
+    QTest::addColumn<bool>("windowGoes");
+    QTest::newRow("an entry chosen") << false;
+    QTest::newRow("the window destroyed while the menu is open") << true;
+}
+
+void TestWindowArea::systemMenu()
+{
+    QFETCH(bool, windowGoes);
+    QPointer<Framed> window = open("ventana");
+    QTest::mouseClick(window, Qt::LeftButton, {}, TitleBarPart(window, QStyle::SC_TitleBarSysMenu));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (windowGoes) {
+        // As when the connection ends: the window is destroyed from the event loop.
+        window->deleteLater();
+        QTRY_VERIFY(!window);
+        QTRY_VERIFY(!menu);
+        return;
+    }
+    QAction* maximize = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Ma&ximizar"))
+            maximize = action;
+    QVERIFY(maximize && maximize->isEnabled());
+    maximize->trigger();
+    menu->close();
+    QVERIFY(window->isMaximized());
+    QTRY_VERIFY(!menu);
 }
 
 QTEST_MAIN(TestWindowArea)
