@@ -108,14 +108,24 @@ QString SubWindow::ShownTitle() const
     return TitleBarOption().text;
 }
 
-void SubWindow::PlaceBody()
+QRect SubWindow::BodyRect() const
 {
-    if (!widget_)
-        return;
     const int frame = FrameWidth();
     const int title = TitleBarHeight();
-    widget_->setGeometry(frame, title, std::max(0, width() - 2 * frame),
-                         std::max(0, height() - title - frame));
+    return QRect(frame, title, std::max(0, width() - 2 * frame),
+                 std::max(0, height() - title - frame));
+}
+
+void SubWindow::PlaceBody()
+{
+    if (!isMinimized())
+        LayOutBody(BodyRect());
+}
+
+void SubWindow::LayOutBody(const QRect& body)
+{
+    if (widget_)
+        widget_->setGeometry(body);
 }
 
 void SubWindow::paintEvent(QPaintEvent*)
@@ -146,8 +156,8 @@ void SubWindow::SetActive(bool active)
     active_ = active;
     // Only the frame changes: the body is not painted again.
     QRegion frame(rect());
-    if (widget_ && widget_->isVisible())
-        frame -= widget_->geometry();
+    if (!isMinimized())
+        frame -= BodyRect();
     update(frame);
 }
 
@@ -325,14 +335,22 @@ void SubWindow::ApplyState(Qt::WindowStates old)
         normalGeometry_ = geometry();
     WindowArea* area = mdiArea();
     if (isMinimized()) {
-        if (widget_)
-            widget_->hide();
+        // A minimized window shows its title bar only: the parts of its body go, and come
+        // back as they were when it is restored.
+        for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!part->isWindow() && !part->isHidden()) {
+                part->hide();
+                hiddenParts_.emplace_back(part);
+            }
+        }
         resize(kMinimizedWidth, TitleBarHeight() + FrameWidth());
         if (area)
             area->PlaceMinimized(this);
     } else {
-        if (widget_)
-            widget_->show();
+        for (const QPointer<QWidget>& part : std::exchange(hiddenParts_, {}))
+            if (part)
+                part->show();
+        PlaceBody();
         if (isMaximized() && area)
             FillArea();
         else if (old & special)

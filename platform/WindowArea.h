@@ -21,7 +21,8 @@ public:
     SubWindow();
     ~SubWindow() override;
 
-    // The widget shown inside the frame; the window owns it.
+    // The widget shown inside the frame, unless a derived window places parts of its own
+    // there; the window owns it.
     void setWidget(QWidget* widget);
     QWidget* widget() const { return widget_; }
     WindowArea* mdiArea() const;
@@ -32,6 +33,12 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // Places what the window shows in body, the rectangle inside the frame and below the title
+    // bar: by default the widget set. Not called while the window is minimized.
+    virtual void LayOutBody(const QRect& body);
+    // Places the body again, as after a resize.
+    void PlaceBody();
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -47,7 +54,7 @@ private:
     QStyleOptionTitleBar TitleBarOption() const;
     int FrameWidth() const;
     int TitleBarHeight() const;
-    void PlaceBody();
+    QRect BodyRect() const;
     // Moves and sizes the window for its state (normal, minimized or maximized).
     void ApplyState(Qt::WindowStates old);
     // A maximized window's place: the whole area.
@@ -57,6 +64,8 @@ private:
     void ShowSystemMenu();
 
     QWidget* widget_ = nullptr;
+    // The parts of the body that minimizing hid.
+    std::vector<QPointer<QWidget>> hiddenParts_;
     bool active_ = false;
     // In the area's activation order: shown, and not hidden since.
     bool listed_ = false;

@@ -14,18 +14,15 @@
 
 namespace {
 
-// A framed window holding two fields, as a conversation window holds its parts.
+// A framed window holding two fields as its parts, the second along the bottom, as a
+// conversation window holds its conversation and input strip.
 class Framed : public SubWindow {
 public:
     explicit Framed(const QString& title)
     {
-        auto* body = new QWidget;
-        auto* layout = new QVBoxLayout(body);
         first = new QLineEdit;
-        second = new QLineEdit;
-        layout->addWidget(first);
-        layout->addWidget(second);
-        setWidget(body);
+        setWidget(first);
+        second = new QLineEdit(this);
         setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                        Qt::WindowCloseButtonHint);
@@ -33,7 +30,17 @@ public:
         resize(220, 140);
     }
     QLineEdit* first;
-    QLineEdit* second;
+    QLineEdit* second = nullptr;
+
+protected:
+    void LayOutBody(const QRect& body) override
+    {
+        if (!second)
+            return;
+        const int bottom = second->isHidden() ? 0 : 30;
+        first->setGeometry(body.adjusted(0, 0, 0, -bottom));
+        second->setGeometry(body.x(), body.bottom() + 1 - bottom, body.width(), bottom);
+    }
 };
 
 // The middle of one of the title bar's parts, as the style lays it out.
@@ -63,6 +70,7 @@ private slots:
     void ctrlTabVisitsEveryWindow();
     void titleBarButtons_data();
     void titleBarButtons();
+    void hiddenPartStaysHiddenAfterRestore();
     void keyboardReturnsWhereItWas();
     void systemMenu_data();
     void systemMenu();
@@ -211,7 +219,8 @@ void TestWindowArea::titleBarButtons()
         QVERIFY(window->isMinimized());
         // Only the title bar, along the bottom of the area.
         QCOMPARE(window->geometry().bottom(), area_->rect().bottom());
-        QCOMPARE(window->widget()->isVisible(), false);
+        QCOMPARE(window->first->isVisible(), false);
+        QCOMPARE(window->second->isVisible(), false);
     } else {
         QVERIFY(window->isMaximized());
         QCOMPARE(window->geometry(), area_->rect());
@@ -224,7 +233,20 @@ void TestWindowArea::titleBarButtons()
                       TitleBarPart(window, QStyle::SC_TitleBarNormalButton));
     QVERIFY(!window->isMinimized() && !window->isMaximized());
     QCOMPARE(window->geometry(), normal);
-    QVERIFY(window->widget()->isVisible());
+    QVERIFY(window->first->isVisible() && window->second->isVisible());
+    // The parts are placed for the restored size, the second along the bottom of the body.
+    QCOMPARE(window->second->geometry().bottom(), window->first->geometry().bottom() + 30);
+    QVERIFY(window->rect().contains(window->second->geometry()));
+}
+
+void TestWindowArea::hiddenPartStaysHiddenAfterRestore()
+{
+    Framed* window = open("estado");
+    window->second->hide();
+    window->showMinimized();
+    window->showNormal();
+    QVERIFY(window->first->isVisible());
+    QVERIFY(window->second->isHidden());
 }
 
 void TestWindowArea::keyboardReturnsWhereItWas()

@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
 {
@@ -82,13 +81,11 @@ ConversationWindow::HandlerScope::~HandlerScope()
 
 void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip, QSize size)
 {
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(conversationArea, 1);
-    layout->addWidget(strip);
-    setWidget(body);
+    // The two parts are placed by hand rather than by a layout inside a body widget: with
+    // thousands of windows open, every widget and layout a window has costs again in each.
+    setWidget(conversationArea);
+    strip->setParent(this);
+    strip_ = strip;
     setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -108,6 +105,16 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
     connect(strip->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
+}
+
+void ConversationWindow::LayOutBody(const QRect& body)
+{
+    // The strip keeps its height at the bottom while it shows; the conversation takes the rest.
+    const int stripHeight = strip_ && !strip_->isHidden() ? strip_->height() : 0;
+    const int conversationHeight = std::max(0, body.height() - stripHeight);
+    widget()->setGeometry(body.x(), body.y(), body.width(), conversationHeight);
+    if (stripHeight > 0)
+        strip_->setGeometry(body.x(), body.y() + conversationHeight, body.width(), stripHeight);
 }
 
 void ConversationWindow::keyPressEvent(QKeyEvent* event)

@@ -65,6 +65,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The conversation area above the input strip.
+    void LayOutBody(const QRect& body) override;
 
     // Held by every handler that can send or open a dialog, since the connection can end
     // meanwhile and take the window away.
@@ -96,6 +98,7 @@ protected:
 
 private:
     QString lastSavePath_;
+    InputStrip* strip_ = nullptr;
     QLineEdit* input_ = nullptr;
     const WindowKind kind_;
     QByteArray caption_;

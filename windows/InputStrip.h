@@ -14,4 +14,7 @@ public:
 
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };

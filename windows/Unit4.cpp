@@ -13,11 +13,10 @@ TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
 {
     Memo1 = new Memo;
     StyleConversation(Memo1);
-    Panel2 = FillingPanel(Memo1);
     Panel1 = new InputStrip(24, nullptr);
     Edit1 = Panel1->Edit1;
     SpeedButton1 = Panel1->SpeedButton1;
-    SetUpBody(Panel2, Panel1, QSize(435, 304));
+    SetUpBody(Memo1, Panel1, QSize(435, 304));
 
     host_.AddConversationWindow(this);
     FormShow();
@@ -27,6 +26,7 @@ void TForm4::HideInputStrip()
 {
     Edit1->hide();
     Panel1->hide();
+    PlaceBody();
 }
 
 void TForm4::FormShow()

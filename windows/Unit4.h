@@ -7,7 +7,6 @@ class InputStrip;
 class Memo;
 class QLineEdit;
 class QToolButton;
-class QWidget;
 
 class TForm4 : public ConversationWindow {
     Q_OBJECT
@@ -23,7 +22,6 @@ public:
     InputStrip* Panel1;
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
-    QWidget* Panel2;
     Memo* Memo1;
 
 protected:
