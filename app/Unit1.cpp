@@ -242,20 +242,19 @@ void TForm1::CaptionChanged(ConversationWindow* window, const QByteArray& old)
     captions_[window->Caption()].push_back(window);
 }
 
-ChatWindow* TForm1::FirstCaptioned(const QByteArray& caption, bool channel)
+std::vector<ChatWindow*> TForm1::Captioned(const QByteArray& caption)
 {
     const auto found = captions_.constFind(caption);
     if (found == captions_.constEnd())
-        return nullptr;
-    const auto matching = [&](const ConversationWindow* window) {
-        return IsCaptioned(window, caption, channel);
-    };
-    const auto count = std::ranges::count_if(*found, matching);
-    if (count <= 1)
-        return count == 0 ? nullptr : *std::ranges::find_if(*found, matching);
-    // Several windows share the caption: the one activated last comes first in the list.
-    const auto first = std::find_if(windows_.rbegin(), windows_.rend(), matching);
-    return first == windows_.rend() ? nullptr : *first;
+        return {};
+    if (found->size() == 1)
+        return {found->front()};
+    // Several windows share the caption: in the list's order, the one activated last first.
+    std::vector<ChatWindow*> ordered;
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if ((*it)->Caption() == caption)
+            ordered.push_back(*it);
+    return ordered;
 }
 
 ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)

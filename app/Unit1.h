@@ -45,7 +45,7 @@ public:
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
-    ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel) override;
+    std::vector<ChatWindow*> Captioned(const QByteArray& caption) override;
     void SendLine(const QByteArray& line) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;

@@ -1,14 +1,11 @@
 // Which kind of window a conversation window may be used as.
 #include "protocol/ClientWindows.h"
 
+const QByteArray kStatusCaption = QByteArrayLiteral("#Status");
+
 bool IsStatusWindow(const ChatWindow* window)
 {
-    // Every walk asks this of every window: the length decides for almost every caption.
-    static constexpr QByteArrayView status("#Status");
-    if (!window || window->Kind() == WindowKind::Channel)
-        return false;
-    const QByteArray& caption = window->Caption();
-    return caption.size() == status.size() && QByteArrayView(caption) == status;
+    return window && window->Kind() != WindowKind::Channel && window->Caption() == kStatusCaption;
 }
 
 bool IsChannelWindow(const ChatWindow* window)
@@ -28,13 +25,24 @@ bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool chann
            window->Caption() == caption;
 }
 
+std::vector<ChatWindow*> ClientWindows::Captioned(const QByteArray& caption)
+{
+    std::vector<ChatWindow*> found;
+    Walk(
+        *this,
+        [&](ChatWindow* window) {
+            if (window->Caption() == caption)
+                found.push_back(window);
+            return false;
+        },
+        Visit::EvenClosing);
+    return found;
+}
+
 ChatWindow* ClientWindows::FirstCaptioned(const QByteArray& caption, bool channel)
 {
-    ChatWindow* first = nullptr;
-    Walk(*this, [&](ChatWindow* window) {
+    for (ChatWindow* window : Captioned(caption))
         if (IsCaptioned(window, caption, channel))
-            first = window;
-        return first != nullptr;
-    });
-    return first;
+            return window;
+    return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <concepts>
+#include <vector>
 
 class NickList;
 
@@ -30,6 +31,8 @@ protected:
     ~ChatWindow() = default;
 };
 
+// The caption that makes a window other than a channel window the status window.
+extern const QByteArray kStatusCaption;
 // The status window is known by its caption, but a channel window never is one.
 bool IsStatusWindow(const ChatWindow* window);
 // A window that may be used as a channel window.
@@ -58,10 +61,12 @@ public:
     virtual void WriteSetting(Setting setting, const QByteArray& value) = 0;
     // The menu's join command: asks for a channel, joins it and opens its window.
     virtual void RunJoinCommand() = 0;
+    // The windows whose caption is caption, closing ones too, in the list's order: what a walk
+    // of the whole list finds. A list may answer without visiting every window.
+    virtual std::vector<ChatWindow*> Captioned(const QByteArray& caption);
     // The first window in the list's order, not closing, whose caption is caption: a channel
-    // window when channel is set, else a private window. What a walk stopping at the first
-    // such window finds; a list may answer without visiting every window.
-    virtual ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel);
+    // window when channel is set, else a private window.
+    ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel);
     // A message for the user arrived: the desktop is asked to draw the user's eye to the
     // client while another application is active. Nothing where there is no desktop.
     virtual void AskForAttention() {}

@@ -65,11 +65,10 @@ QByteArray TooLongLineNotice(qsizetype size)
 
 void Reactions::AppendToStatusWindows(QByteArrayView line)
 {
-    Walk(windows_, [&](ChatWindow* window) {
-        if (IsStatusWindow(window))
+    // Asked for each received line: the list finds the status windows by their caption.
+    for (ChatWindow* window : windows_.Captioned(kStatusCaption))
+        if (!window->Closing() && IsStatusWindow(window))
             window->AppendLine(line);
-        return false;
-    });
 }
 
 void Reactions::Registrar()

@@ -29,6 +29,7 @@ private slots:
     void messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits_data();
     void messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits();
     void tooLongLineIsReportedInTheStatusWindow();
+    void statusLinesSkipAChannelOfTheSameName();
 
 private:
     TForm1& frame() { return app_->frame(); }
@@ -317,6 +318,19 @@ void TestMessages::tooLongLineIsReportedInTheStatusWindow()
     QCOMPARE(shown.filter("demasiado"),
              QStringList{"***Línea recibida demasiado larga (200000 bytes): no se ha tratado"});
     QVERIFY(only("ana"));
+}
+
+void TestMessages::statusLinesSkipAChannelOfTheSameName()
+{
+    ConversationWindow* status = only("#Status");
+    QVERIFY(status);
+    TForm2* channel = join("Status");
+    QVERIFY(channel);
+    QVERIFY(deliver("PING :srv\r\n"));
+    // The join and the answer to the server's PING are written in the status window only.
+    QVERIFY(Shown(status).contains("Entrando en el Canal Status"));
+    QVERIFY(Shown(status).contains("PONG srv"));
+    QVERIFY(Shown(channel).isEmpty());
 }
 
 int main(int argc, char** argv)
