@@ -1,6 +1,7 @@
 // The client's TCP socket component on top of QTcpSocket.
 #include "platform/WSocket.h"
 
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QMetaObject>
 #include <QTcpSocket>
@@ -10,6 +11,11 @@ namespace {
 // The most received text one delivery hands over: about a hundred lines, so that the work each
 // delivery starts (a window opened for every line, say) stays short.
 constexpr qint64 kDeliveryBytes = 4 * 1024;
+// How much the socket reads ahead of the deliveries, and how long one turn of the event loop
+// goes on delivering while text waits: a flood is shown in screenfuls rather than repainted
+// after every hundred lines, and the client still answers the user several times a frame.
+constexpr qint64 kReadAheadBytes = 64 * 1024;
+constexpr int kTurnMs = 12;
 
 } // namespace
 
@@ -59,9 +65,9 @@ void WSocket::Connect()
     }
 
     auto* socket = new QTcpSocket(this);
-    // A bounded read buffer bounds each delivery: under a flood the client handles the text in
-    // reads of this size, one per turn of the event loop, instead of stalling on megabytes.
-    socket->setReadBufferSize(kDeliveryBytes);
+    // A bounded read buffer bounds each turn of the event loop: under a flood the client handles
+    // the text a little at a time instead of stalling on megabytes.
+    socket->setReadBufferSize(kReadAheadBytes);
     socket_ = socket;
     state_ = State::Connecting;
     connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
@@ -127,7 +133,7 @@ void WSocket::SendStr(const QByteArray& data)
 void WSocket::TakeIncoming()
 {
     // What waits beyond one delivery stays in the socket, and the peer is slowed down: however
-    // fast text comes, each turn of the event loop handles at most one delivery of it.
+    // fast text comes, each turn of the event loop handles only a few deliveries of it.
     const qint64 room = kDeliveryBytes - incoming_.size();
     if (socket_ && room > 0 && socket_->bytesAvailable() > 0)
         incoming_ += socket_->read(room);
@@ -147,17 +153,23 @@ void WSocket::Deliver()
     if (state_ == State::Closed)
         return;
     TakeIncoming();
-    if (!incoming_.isEmpty()) {
+    if (incoming_.isEmpty()) {
+        if (endPending_)
+            EndSession();
+        return;
+    }
+    QElapsedTimer turn;
+    turn.start();
+    bool taken = false;
+    do {
         DeliverData();
         if (state_ == State::Closed)
             return;
+        taken = incoming_.isEmpty();
         TakeIncoming();
-        if (!incoming_.isEmpty() || endPending_)
-            ScheduleDelivery();
-        return;
-    }
-    if (endPending_)
-        EndSession();
+    } while (taken && !incoming_.isEmpty() && turn.elapsed() < kTurnMs);
+    if (!incoming_.isEmpty() || endPending_)
+        ScheduleDelivery();
 }
 
 void WSocket::DeliverData()
