@@ -4,9 +4,9 @@
 #include "support/AppTest.h"
 
 #include "platform/WSocket.h"
-#include "windows/InputStrip.h"
 
 #include <QListWidget>
+#include <QToolButton>
 
 class TestConnection : public QObject, protected AppTest {
     Q_OBJECT
@@ -121,7 +121,7 @@ void TestConnection::conectarOpensStatusWindowAndResetsChannelDialog()
     QVERIFY(window);
     QCOMPARE(window->Memo1->Text(), QByteArray());
     QVERIFY(!window->Edit1->isVisible());
-    QVERIFY(!window->Panel1->isVisible());
+    QVERIFY(!window->SpeedButton1->isVisible());
     QCOMPARE(app_->forms->Form5.Edit1->text(), QStringLiteral("aula-de-sistemas"));
     QCOMPARE(app_->forms->Form5.ListBox1->count(), 0);
 }

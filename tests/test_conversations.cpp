@@ -3,8 +3,6 @@
 // handlers or dialogs runs.
 #include "support/AppTest.h"
 
-#include "windows/InputStrip.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>

@@ -5,7 +5,6 @@
 #include "platform/Dialogs.h"
 #include "protocol/NickList.h"
 #include "settings/SettingsFolder.h"
-#include "windows/InputStrip.h"
 #include "windows/Unit2.h"
 
 #include <QAccessible>

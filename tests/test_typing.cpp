@@ -6,10 +6,11 @@
 
 #include "protocol/UserInput.h"
 
-#include <QClipboard>
 #include "platform/WindowArea.h"
+#include <QClipboard>
 #include <QProxyStyle>
 #include <QStyleOptionTitleBar>
+#include <QToolButton>
 
 namespace {
 
@@ -69,6 +70,8 @@ private slots:
     void focusOnOpening();
     void focusOnActivating_data();
     void focusOnActivating();
+    void tabVisitsTheWindowsPartsInOrder_data();
+    void tabVisitsTheWindowsPartsInOrder();
     void privateMessageWhileNotTyping();
     void privateMessageWhileTyping();
 
@@ -380,6 +383,37 @@ void TestTyping::focusOnActivating()
     QCOMPARE(frame().MDIChildren(0), first);
 }
 
+void TestTyping::tabVisitsTheWindowsPartsInOrder_data()
+{
+    QTest::addColumn<bool>("channel");
+    QTest::newRow("private window") << false;
+    QTest::newRow("channel window") << true;
+}
+
+void TestTyping::tabVisitsTheWindowsPartsInOrder()
+{
+    QFETCH(bool, channel);
+    TForm2* joined = joinedChannel("linux");
+    QVERIFY(joined);
+    ConversationWindow* window = joined;
+    std::vector<QWidget*> parts{joined->Memo1, joined->ListBox1};
+    if (!channel) {
+        auto* ana = qobject_cast<TForm4*>(receivePrivate("ana", "hola"));
+        QVERIFY(ana);
+        window = ana;
+        parts = {ana->Memo1};
+    }
+    QTRY_VERIFY(window->InputField() && focused() == window->InputField());
+    parts.push_back(window->InputField());
+    parts.push_back(channel ? joined->SpeedButton1 : qobject_cast<TForm4*>(window)->SpeedButton1);
+    // From the conversation, Tab goes through the window's parts in order and back round.
+    parts.front()->setFocus(Qt::OtherFocusReason);
+    for (size_t i = 1; i <= parts.size(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), parts[i % parts.size()]);
+    }
+}
+
 void TestTyping::privateMessageWhileNotTyping()
 {
     TForm2* channel = joinedChannel("linux");
@@ -457,7 +491,8 @@ void TestTyping::captionShownExactly()
     QCOMPARE(PaintedTitle(window), QString::fromUtf8(caption));
     // A screen reader hears the caption as it is too.
     QCOMPARE(window->accessibleName(), QString::fromUtf8(caption));
-    QCOMPARE(window->Conversation()->accessibleName(), "Conversación " + QString::fromUtf8(caption));
+    QCOMPARE(window->Conversation()->accessibleName(),
+             "Conversación " + QString::fromUtf8(caption));
 }
 
 int main(int argc, char** argv)

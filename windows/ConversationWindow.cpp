@@ -79,13 +79,13 @@ ConversationWindow::HandlerScope::~HandlerScope()
         window_->deleteLater();
 }
 
-void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip, QSize size)
+InputStrip& ConversationWindow::SetUpBody(QWidget* conversationArea, int buttonHeight, QSize size)
 {
-    // The two parts are placed by hand rather than by a layout inside a body widget: with
-    // thousands of windows open, every widget and layout a window has costs again in each.
+    // The parts are placed by hand rather than by layouts inside a body widget: with thousands
+    // of windows open, every widget and layout a window has costs again in each. Made in the
+    // order Tab visits them.
     setWidget(conversationArea);
-    strip->setParent(this);
-    strip_ = strip;
+    strip_ = std::make_unique<InputStrip>(buttonHeight, this);
     setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -99,22 +99,29 @@ void ConversationWindow::SetUpBody(QWidget* conversationArea, InputStrip* strip,
         conversation->setAccessibleName(QStringLiteral("Conversación ") + windowTitle());
     });
 
-    QLineEdit* field = strip->Edit1;
+    QLineEdit* field = strip_->Edit1;
     input_ = field;
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
-    connect(strip->SpeedButton1, &QToolButton::clicked, this,
+    connect(strip_->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
+    return *strip_;
+}
+
+void ConversationWindow::HideInputStrip()
+{
+    strip_->Hide();
+    PlaceBody();
 }
 
 void ConversationWindow::LayOutBody(const QRect& body)
 {
     // The strip keeps its height at the bottom while it shows; the conversation takes the rest.
-    const int stripHeight = strip_ && !strip_->isHidden() ? strip_->height() : 0;
+    const int stripHeight = strip_ && !strip_->IsHidden() ? InputStrip::kHeight : 0;
     const int conversationHeight = std::max(0, body.height() - stripHeight);
     widget()->setGeometry(body.x(), body.y(), body.width(), conversationHeight);
     if (stripHeight > 0)
-        strip_->setGeometry(body.x(), body.y() + conversationHeight, body.width(), stripHeight);
+        strip_->Place(QRect(body.x(), body.y() + conversationHeight, body.width(), stripHeight));
 }
 
 void ConversationWindow::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 class ConversationWindow;
 class InputStrip;
@@ -62,6 +63,9 @@ public:
     QLineEdit* InputField() const;
     // Puts the keyboard focus where target says.
     void TakeKeyboard(KeyboardTarget target);
+    // The window shows only its conversation: no input field, no save button (the status
+    // window).
+    void HideInputStrip();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -81,10 +85,11 @@ protected:
         ConversationWindow* window_;
     };
 
-    // Lays the window out: the conversation area above the input strip, the border with the
-    // system menu and the minimize and maximize buttons, the given size. Enter in the strip's
-    // field sends the typed line; its button saves the conversation.
-    void SetUpBody(QWidget* conversationArea, InputStrip* strip, QSize size);
+    // Lays the window out: the conversation area above an input strip whose save button is
+    // buttonHeight high, the border with the system menu and the minimize and maximize buttons,
+    // the given size. Enter in the strip's field sends the typed line; its button saves the
+    // conversation. Returns the strip.
+    InputStrip& SetUpBody(QWidget* conversationArea, int buttonHeight, QSize size);
 
     // Enter in the input field: sends "PRIVMSG <caption> :<text>", echoes "<nick> text" into
     // the conversation and empties the field. The text goes exactly as typed; a pasted text of
@@ -98,7 +103,7 @@ protected:
 
 private:
     QString lastSavePath_;
-    InputStrip* strip_ = nullptr;
+    std::unique_ptr<InputStrip> strip_;
     QLineEdit* input_ = nullptr;
     const WindowKind kind_;
     QByteArray caption_;

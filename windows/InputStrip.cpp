@@ -9,32 +9,41 @@
 
 namespace {
 
-constexpr int kStripHeight = 39;
 constexpr int kMargin = 4;
 
 } // namespace
 
-InputStrip::InputStrip(int buttonHeight, QWidget* parent) : QWidget(parent)
+InputStrip::InputStrip(int buttonHeight, QWidget* window)
+    : Edit1(new QLineEdit(window)), SpeedButton1(new QToolButton(window))
 {
-    setFixedHeight(kStripHeight);
-    Edit1 = new QLineEdit(this);
     StyleInputField(Edit1);
     Edit1->setAccessibleName(QStringLiteral("Mensaje"));
-    SpeedButton1 = new QToolButton(this);
     StyleSaveButton(SpeedButton1, 23, buttonHeight);
     SpeedButton1->setAccessibleName(QStringLiteral("Guardar Conversación"));
 }
 
-void InputStrip::resizeEvent(QResizeEvent*)
+void InputStrip::Place(const QRect& strip) const
 {
-    // The field takes the width the button leaves; both stand centred in the strip. Placed by
-    // hand: a layout would cost its own events in each of thousands of windows.
-    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
-    const int inner = height() - 2 * kMargin;
+    const int spacing =
+        Edit1->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, Edit1);
+    const int inner = strip.height() - 2 * kMargin;
+    const int top = strip.y() + kMargin;
     const QSize button = SpeedButton1->size();
-    const int buttonX = width() - kMargin - button.width();
-    SpeedButton1->move(buttonX, kMargin + (inner - button.height()) / 2);
+    const int buttonX = strip.right() + 1 - kMargin - button.width();
+    SpeedButton1->move(buttonX, top + (inner - button.height()) / 2);
     const int fieldHeight = std::min(inner, Edit1->sizeHint().height());
-    Edit1->setGeometry(kMargin, kMargin + (inner - fieldHeight) / 2,
-                       std::max(0, buttonX - spacing - kMargin), fieldHeight);
+    const int fieldX = strip.x() + kMargin;
+    Edit1->setGeometry(fieldX, top + (inner - fieldHeight) / 2,
+                       std::max(0, buttonX - spacing - fieldX), fieldHeight);
+}
+
+void InputStrip::Hide() const
+{
+    Edit1->hide();
+    SpeedButton1->hide();
+}
+
+bool InputStrip::IsHidden() const
+{
+    return Edit1->isHidden();
 }

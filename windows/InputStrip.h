@@ -1,20 +1,27 @@
 // The input strip at the bottom of a conversation window: the typing field and the save button.
 #pragma once
 
-#include <QWidget>
+#include <QRect>
 
 class QLineEdit;
 class QToolButton;
+class QWidget;
 
-class InputStrip : public QWidget {
-    Q_OBJECT
+// The field and the button are parts of the window itself, placed by it: a panel of their own
+// would be one more widget in each of the thousands of windows a flood of senders can open.
+class InputStrip {
 public:
-    // A strip 39 pixels high whose save button is 23 wide and buttonHeight high.
-    InputStrip(int buttonHeight, QWidget* parent);
+    static constexpr int kHeight = 39;
 
-    QLineEdit* Edit1;
-    QToolButton* SpeedButton1;
+    // A field and a save button 23 pixels wide and buttonHeight high, made in window.
+    InputStrip(int buttonHeight, QWidget* window);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Places both in the strip's rectangle: the field takes the width the button leaves, and
+    // both stand centred in the strip's height.
+    void Place(const QRect& strip) const;
+    void Hide() const;
+    bool IsHidden() const;
+
+    QLineEdit* const Edit1;
+    QToolButton* const SpeedButton1;
 };

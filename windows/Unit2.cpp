@@ -32,10 +32,9 @@ TForm2::TForm2(ChatHost& host) : ConversationWindow(host, WindowKind::Channel)
     panel4Layout->addWidget(Panel3, 1);
     panel4Layout->addWidget(Panel2);
 
-    Panel1 = new InputStrip(25, nullptr);
-    Edit1 = Panel1->Edit1;
-    SpeedButton1 = Panel1->SpeedButton1;
-    SetUpBody(Panel4, Panel1, QSize(392, 229));
+    const InputStrip& strip = SetUpBody(Panel4, 25, QSize(392, 229));
+    Edit1 = strip.Edit1;
+    SpeedButton1 = strip.SpeedButton1;
 
     connect(ListBox1, &QListView::doubleClicked, this,
             [this] { RunCommand([this] { ListBox1DblClick(); }); });

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <vector>
 
-class InputStrip;
 class Memo;
 class NickList;
 class QLineEdit;
@@ -24,7 +23,6 @@ public:
     Memo* Conversation() override { return Memo1; }
     NickList* Nicks() override { return nicks_; }
 
-    InputStrip* Panel1;
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
     QWidget* Panel4;

@@ -13,20 +13,12 @@ TForm4::TForm4(ChatHost& host, WindowKind kind) : ConversationWindow(host, kind)
 {
     Memo1 = new Memo;
     StyleConversation(Memo1);
-    Panel1 = new InputStrip(24, nullptr);
-    Edit1 = Panel1->Edit1;
-    SpeedButton1 = Panel1->SpeedButton1;
-    SetUpBody(Memo1, Panel1, QSize(435, 304));
+    const InputStrip& strip = SetUpBody(Memo1, 24, QSize(435, 304));
+    Edit1 = strip.Edit1;
+    SpeedButton1 = strip.SpeedButton1;
 
     host_.AddConversationWindow(this);
     FormShow();
-}
-
-void TForm4::HideInputStrip()
-{
-    Edit1->hide();
-    Panel1->hide();
-    PlaceBody();
 }
 
 void TForm4::FormShow()

@@ -3,7 +3,6 @@
 
 #include "windows/ConversationWindow.h"
 
-class InputStrip;
 class Memo;
 class QLineEdit;
 class QToolButton;
@@ -14,12 +13,8 @@ public:
     // Creates the window shown as the active child of the host's frame, conversation empty.
     TForm4(ChatHost& host, WindowKind kind);
 
-    // The status window shows only its conversation: no input field, no save button.
-    void HideInputStrip();
-
     Memo* Conversation() override { return Memo1; }
 
-    InputStrip* Panel1;
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
     Memo* Memo1;
