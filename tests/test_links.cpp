@@ -5,9 +5,9 @@
 
 #include "windows/FindBar.h"
 
+#include "platform/WindowArea.h"
 #include <QClipboard>
 #include <QDesktopServices>
-#include "platform/WindowArea.h"
 #include <QMenu>
 
 namespace {
@@ -33,7 +33,7 @@ bool Underlined(Memo& memo, qsizetype line, qsizetype from, qsizetype to)
     const QRect last = memo.CharacterRect({line, to});
     if (first.isEmpty() || last.isEmpty() || first.top() != last.top())
         return false;
-    const QImage image = memo.viewport()->grab().toImage();
+    const QImage image = memo.grab().toImage();
     const QColor background = memo.palette().color(QPalette::Base);
     for (int y = first.top(); y <= first.bottom() + 2; ++y) {
         bool solid = true;
@@ -87,21 +87,21 @@ void TestLinks::clickOpensDragSelects()
     QVERIFY(view.exposed());
     view.memo.Append("mira https://ejemplo.org/a?b=1, luego");
     QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
-    QWidget* viewport = view.memo.viewport();
+    Memo* memo = &view.memo;
     // From the left edge of the pressed character to the left edge of the released one.
     const QPoint press = view.at(0, pressColumn) - QPoint(2, 0);
     const QPoint release = view.at(0, releaseColumn) - QPoint(2, 0);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    QTest::mousePress(memo, Qt::LeftButton, {}, press);
     if (release != press)
-        QTest::mouseMove(viewport, release);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
+        QTest::mouseMove(memo, release);
+    QTest::mouseRelease(memo, Qt::LeftButton, {}, release);
     QCOMPARE(recorder.urls, opened);
     QCOMPARE(view.memo.SelectedText(), selected);
     // The hand shows over the link only.
-    QTest::mouseMove(viewport, view.at(0, 10));
-    QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseMove(viewport, view.at(0, 33));
-    QCOMPARE(viewport->cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseMove(memo, view.at(0, 10));
+    QCOMPARE(memo->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(memo, view.at(0, 33));
+    QCOMPARE(memo->cursor().shape(), Qt::IBeamCursor);
 }
 
 void TestLinks::linksUnderlinedAcrossPieces()
@@ -180,7 +180,7 @@ void TestLinks::findSelectsMatches()
         QCOMPARE(view.memo.Caret(), (Memo::Place{line, start + 5}));
         // The match is on screen.
         const QRect rect = view.memo.CharacterRect({line, start});
-        QVERIFY(!rect.isEmpty() && view.memo.viewport()->rect().contains(rect));
+        QVERIFY(!rect.isEmpty() && view.memo.TextArea().contains(rect));
     };
     check(lines.constFirst());
     for (int i = 0; i < keys.size(); ++i) {

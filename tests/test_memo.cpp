@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
@@ -60,7 +61,7 @@ QSet<QPair<qsizetype, qsizetype>> WhollyShown(Memo& memo)
     for (qsizetype line = 0; line < memo.LineCount(); ++line) {
         for (qsizetype column = 0; column < memo.LineText(line).size(); ++column) {
             const QRect rect = memo.CharacterRect({line, column});
-            if (!rect.isEmpty() && memo.viewport()->rect().contains(rect))
+            if (!rect.isEmpty() && memo.TextArea().contains(rect))
                 shown.insert({line, column});
         }
     }
@@ -71,7 +72,7 @@ bool EndShown(Memo& memo)
 {
     const qsizetype last = memo.LineCount() - 1;
     const QRect rect = memo.CharacterRect({last, memo.LineText(last).size() - 1});
-    return !rect.isEmpty() && memo.viewport()->rect().contains(rect);
+    return !rect.isEmpty() && memo.TextArea().contains(rect);
 }
 
 } // namespace
@@ -88,6 +89,7 @@ private slots:
 
     void viewFollowsBottom();
     void viewScrolledUpStaysPut();
+    void viewGoesWhereThumbIs();
     void viewWrapsLongLine();
     void viewKeepsConversationLook();
     void viewCopiesSelectionAcrossLines_data();
@@ -223,7 +225,7 @@ void TestMemo::viewFollowsBottom()
     AppendNumbered(view.memo, 300, 5);
     view.settle();
     QCOMPARE(view.bottomLine(), 304);
-    QScrollBar* bar = view.memo.verticalScrollBar();
+    QScrollBar* bar = view.memo.findChild<QScrollBar*>();
     QCOMPARE(bar->value(), bar->maximum());
     // Resized while at the bottom (the frame tiles its windows): it stays at the bottom.
     for (const QSize size : {QSize(600, 400), QSize(200, 120)}) {
@@ -243,19 +245,47 @@ void TestMemo::viewScrolledUpStaysPut()
     QTest::keyClick(&view.memo, Qt::Key_PageUp);
     QWheelEvent wheel(QPointF(20, 20), view.memo.mapToGlobal(QPointF(20, 20)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(view.memo.viewport(), &wheel);
+    QCoreApplication::sendEvent(&view.memo, &wheel);
     const qsizetype top = view.topLine();
     QVERIFY(top < 290);
     AppendNumbered(view.memo, 300, 200);
     view.settle();
     QCOMPARE(view.topLine(), top);
-    QVERIFY(view.memo.verticalScrollBar()->value() < view.memo.verticalScrollBar()->maximum());
+    QScrollBar* bar = view.memo.findChild<QScrollBar*>();
+    QVERIFY(bar->value() < bar->maximum());
 
     // Back at the end, it follows again.
     QTest::keyClick(&view.memo, Qt::Key_End);
     AppendNumbered(view.memo, 500, 3);
     view.settle();
     QCOMPARE(view.bottomLine(), 502);
+}
+
+void TestMemo::viewGoesWhereThumbIs()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    AppendNumbered(view.memo, 0, 300);
+    view.settle();
+    QScrollBar* bar = view.memo.findChild<QScrollBar*>();
+    const qsizetype bottomTop = view.topLine();
+    // The wheel over the bar moves the thumb; the view moves as many lines, and stays there.
+    QWheelEvent wheel(QPointF(5, 20), bar->mapToGlobal(QPointF(5, 20)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &wheel);
+    QVERIFY(bar->value() < bar->maximum());
+    QCOMPARE(view.topLine(), bottomTop - (bar->maximum() - bar->value()));
+    const qsizetype top = view.topLine();
+    AppendNumbered(view.memo, 300, 20);
+    view.settle();
+    QCOMPARE(view.topLine(), top);
+    // The bar's own menu entries: to the start, then to the end, where the view follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(view.topLine(), 0);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    AppendNumbered(view.memo, 320, 3);
+    view.settle();
+    QCOMPARE(view.bottomLine(), 322);
 }
 
 void TestMemo::viewWrapsLongLine()
@@ -272,7 +302,7 @@ void TestMemo::viewWrapsLongLine()
     const QRect last = view.memo.CharacterRect({1, words.size() - 2});
     QVERIFY(!first.isEmpty() && !last.isEmpty());
     QVERIFY(last.top() > first.top() + 3 * first.height());
-    QVERIFY(last.right() <= view.memo.viewport()->width());
+    QVERIFY(last.right() <= view.memo.TextArea().right());
     QCOMPARE(view.memo.PlaceAt(last.center()).line, 1);
 }
 
@@ -284,14 +314,37 @@ void TestMemo::viewKeepsConversationLook()
     view.settle();
     QCOMPARE(view.memo.font().pixelSize(), 11);
     QVERIFY(view.memo.font().bold());
-    const QImage image = view.memo.viewport()->grab().toImage();
-    QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::black));
+    const QImage image = view.memo.grab().toImage();
+    const QRect area = view.memo.TextArea();
+    QCOMPARE(image.pixelColor(area.bottomRight() - QPoint(4, 4)), QColor(Qt::black));
     const QRect text = view.memo.CharacterRect({0, 0}).united(view.memo.CharacterRect({0, 7}));
     bool white = false;
     for (int y = text.top(); y <= text.bottom() && !white; ++y)
         for (int x = text.left(); x <= text.right() && !white; ++x)
             white = image.pixelColor(x, y) == QColor(Qt::white);
     QVERIFY(white);
+
+    // Its one child widget is the vertical bar, shown right of the text, and round both is the
+    // frame the style draws round a scroll area.
+    QScrollBar* bar = view.memo.findChild<QScrollBar*>();
+    QVERIFY(bar);
+    QCOMPARE(view.memo.findChildren<QWidget*>(), QList<QWidget*>{bar});
+    QCOMPARE(bar->orientation(), Qt::Vertical);
+    QVERIFY(bar->isVisible());
+    QFrame scrollAreaFrame;
+    scrollAreaFrame.setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    scrollAreaFrame.resize(view.memo.size());
+    QCOMPARE(area.adjusted(0, 0, bar->width(), 0), scrollAreaFrame.contentsRect());
+    QCOMPARE(bar->geometry().left(), area.right() + 1);
+    const QImage frame = scrollAreaFrame.grab().toImage();
+    const int frameWidth = scrollAreaFrame.frameWidth();
+    QVERIFY(frameWidth > 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!QRect(frameWidth, frameWidth, image.width() - 2 * frameWidth,
+                       image.height() - 2 * frameWidth)
+                     .contains(x, y))
+                QCOMPARE(image.pixelColor(x, y), frame.pixelColor(x, y));
 }
 
 void TestMemo::viewCopiesSelectionAcrossLines_data()
@@ -309,12 +362,12 @@ void TestMemo::viewCopiesSelectionAcrossLines()
     for (const char* line : {"uno", "dos dos", "tres tres tres", "cuatro cuatro", "cinco"})
         view.memo.Append(line);
     view.settle();
-    QWidget* viewport = view.memo.viewport();
+    Memo* memo = &view.memo;
     // From inside "dos" on the second line to inside "cuatro" on the fourth.
-    QTest::mousePress(viewport, Qt::LeftButton, {}, view.at(1, 4) - QPoint(3, 0));
-    QTest::mouseMove(viewport, view.at(2, 3));
-    QTest::mouseMove(viewport, view.at(3, 3));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, view.at(3, 3) - QPoint(3, 0));
+    QTest::mousePress(memo, Qt::LeftButton, {}, view.at(1, 4) - QPoint(3, 0));
+    QTest::mouseMove(memo, view.at(2, 3));
+    QTest::mouseMove(memo, view.at(3, 3));
+    QTest::mouseRelease(memo, Qt::LeftButton, {}, view.at(3, 3) - QPoint(3, 0));
     QGuiApplication::clipboard()->clear();
     if (throughMenu) {
         QVERIFY(view.triggerMenu(QPoint(10, 10), QStringLiteral("Copiar")));
@@ -354,7 +407,7 @@ void TestMemo::viewPagesByBarShowsEveryRow()
     AppendWrapping(view.memo, 60);
     view.settle();
     QTest::keyClick(&view.memo, down ? Qt::Key_Home : Qt::Key_End);
-    QScrollBar* bar = view.memo.verticalScrollBar();
+    QScrollBar* bar = view.memo.findChild<QScrollBar*>();
     auto seen = WhollyShown(view.memo);
     int pages = 0;
     for (; pages < 200 && ClickGroove(bar, down); ++pages) {
@@ -389,7 +442,7 @@ void TestMemo::viewThumbStandsWhereViewIs()
     QVERIFY(view.exposed());
     AppendWrapping(view.memo, 40);
     view.settle();
-    QScrollBar* bar = view.memo.verticalScrollBar();
+    QScrollBar* bar = view.memo.findChild<QScrollBar*>();
     // At the end before and after the resize (the frame tiles its windows).
     QVERIFY(EndShown(view.memo));
     view.memo.resize(size);
@@ -461,13 +514,13 @@ void TestMemo::viewShowsPartOfHugeLine()
     }
 
     // A selection across the pieces, made with the mouse, is painted in both and copied exactly.
-    QWidget* viewport = view.memo.viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, view.at(1, 2000) - QPoint(2, 0));
-    QTest::mouseMove(viewport, view.at(1, 4100));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, view.at(1, 4100) - QPoint(2, 0));
-    QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
+    Memo* memo = &view.memo;
+    QTest::mousePress(memo, Qt::LeftButton, {}, view.at(1, 2000) - QPoint(2, 0));
+    QTest::mouseMove(memo, view.at(1, 4100));
+    QTest::mouseRelease(memo, Qt::LeftButton, {}, view.at(1, 4100) - QPoint(2, 0));
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), huge.mid(2000, 2100));
-    const QImage image = viewport->grab().toImage();
+    const QImage image = memo->grab().toImage();
     const QColor highlight = view.memo.palette().color(QPalette::Highlight);
     for (const qsizetype column : {2001, 2100, 4050})
         QCOMPARE(image.pixelColor(view.memo.CharacterRect({1, column}).topLeft()), highlight);
@@ -497,9 +550,14 @@ void TestMemo::accessibleLineText()
              QStringLiteral("tercera\n"));
     QCOMPARE(text->textAtOffset(17, QAccessible::WordBoundary, &start, &end),
              QStringLiteral("línea"));
+    // Screen points map through the view: a character's rectangle leads back to the character.
+    const QRect onScreen = text->characterRect(12);
+    QCOMPARE(onScreen,
+             view.memo.CharacterRect({1, 4}).translated(view.memo.mapToGlobal(QPoint(0, 0))));
+    QCOMPARE(text->offsetAtPoint(onScreen.center()), 12);
 
-    QTest::mousePress(view.memo.viewport(), Qt::LeftButton, {}, view.at(1, 8) - QPoint(2, 0));
-    QTest::mouseRelease(view.memo.viewport(), Qt::LeftButton, {}, view.at(1, 13) - QPoint(2, 0));
+    QTest::mousePress(&view.memo, Qt::LeftButton, {}, view.at(1, 8) - QPoint(2, 0));
+    QTest::mouseRelease(&view.memo, Qt::LeftButton, {}, view.at(1, 13) - QPoint(2, 0));
     QCOMPARE(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     QCOMPARE(text->text(start, end), QStringLiteral("línea"));

@@ -365,7 +365,7 @@ void TestTyping::focusOnActivating()
     TForm2* first = joinedChannel("uno");
     QVERIFY(first);
     // The user last left the first window with its conversation focused.
-    QTest::mouseClick(first->Memo1->viewport(), Qt::LeftButton);
+    QTest::mouseClick(first->Memo1, Qt::LeftButton);
     QTRY_COMPARE(focused(), first->Memo1);
     TForm2* second = join("dos");
     QVERIFY(second);

@@ -4,7 +4,6 @@
 #include "windows/Memo.h"
 
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -97,7 +96,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 void FindBar::Place()
 {
     // At the top right of the text, clear of the scroll bar.
-    const QRect area = memo_->viewport()->geometry();
+    const QRect area = memo_->TextArea();
     const int width = std::min(kWidth, std::max(area.width() / 2, 80));
     setGeometry(area.right() + 1 - width - kMargin, area.top() + kMargin, width,
                 sizeHint().height());

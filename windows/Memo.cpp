@@ -1,5 +1,5 @@
-// A conversation's view: appending, painting, following new lines, scrolling by key and wheel,
-// and its context menu.
+// A conversation's view: its frame and bar, appending, painting, following new lines, scrolling
+// by key and wheel, and its context menu.
 #include "windows/Memo.h"
 
 #include "windows/MemoAccessible.h"
@@ -8,28 +8,51 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
 constexpr qint64 kFrameMs = 16;
 
+// The style's sunken panel, as drawn around a scroll area, over rect.
+QStyleOptionFrame FrameOption(const QWidget* widget, QRect rect)
+{
+    QStyleOptionFrame option;
+    option.initFrom(widget);
+    option.rect = rect;
+    option.frameShape = QFrame::StyledPanel;
+    option.state |= QStyle::State_Sunken;
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    return option;
+}
+
 } // namespace
 
 Memo::Memo(QWidget* parent)
-    : QAbstractScrollArea(parent), views_(kKeptViews), layouts_(kKeptLayouts)
+    : QWidget(parent), bar_(new QScrollBar(Qt::Vertical, this)), views_(kKeptViews),
+      layouts_(kKeptLayouts)
 {
     InstallMemoAccessible();
 
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setCursor(Qt::IBeamCursor);
+    // Every pixel is painted here: nothing below needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setCursor(Qt::IBeamCursor);
     // The pointer turns into a hand over a link.
-    viewport()->setMouseTracking(true);
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &Memo::BarAction);
+    setMouseTracking(true);
+    bar_->setCursor(Qt::ArrowCursor);
+    connect(bar_, &QAbstractSlider::actionTriggered, this, &Memo::BarAction);
+    connect(bar_, &QAbstractSlider::valueChanged, this, &Memo::BarMoved);
+    PlaceBar();
 
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, &Memo::Refresh);
@@ -56,6 +79,55 @@ QMenu* Memo::ContextMenu()
 }
 
 Memo::~Memo() = default;
+
+Memo::Areas Memo::CurrentAreas() const
+{
+    const int barWidth = bar_->sizeHint().width();
+    QStyleOptionFrame option = FrameOption(this, rect());
+    Areas areas;
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &option, this)) {
+        // The frame goes round the text only, and the bar stands beside it.
+        const int spacing =
+            style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, &option, this);
+        areas.bar = QRect(width() - barWidth, 0, barWidth, height());
+        areas.frame = rect().adjusted(0, 0, -barWidth - spacing, 0);
+        option.rect = areas.frame;
+        areas.text = style()->subElementRect(QStyle::SE_ShapedFrameContents, &option, this);
+    } else {
+        areas.frame = rect();
+        const QRect inside = style()->subElementRect(QStyle::SE_ShapedFrameContents, &option, this);
+        areas.bar = QRect(inside.right() + 1 - barWidth, inside.top(), barWidth, inside.height());
+        areas.text = inside.adjusted(0, 0, -barWidth, 0);
+    }
+    return areas;
+}
+
+QRect Memo::TextArea() const
+{
+    return CurrentAreas().text;
+}
+
+void Memo::PlaceBar()
+{
+    const Areas areas = CurrentAreas();
+    frame_ = areas.frame;
+    textArea_ = areas.text;
+    bar_->setGeometry(areas.bar);
+}
+
+QSize Memo::sizeHint() const
+{
+    // What a scroll area asks for.
+    return {256, 192};
+}
+
+QSize Memo::minimumSizeHint() const
+{
+    // As small as a scroll area with both bars gets (a bar's length of text each way, beside the
+    // bar, inside the frame), so the windows keep the smallest size they had.
+    const int side = bar_->sizeHint().height() + width() - CurrentAreas().text.width();
+    return {side, side};
+}
 
 void Memo::Append(QByteArrayView piece)
 {
@@ -96,7 +168,7 @@ void Memo::ScrollToPlace(Place place)
     if (LineCount() == 0)
         return;
     const QRect rect = CharacterRect(place);
-    if (!rect.isEmpty() && viewport()->rect().contains(rect))
+    if (!rect.isEmpty() && textArea_.contains(rect))
         return;
     // A third of a screen above it, so that what led to it shows too.
     Top top = TopAtColumn(place.line, place.column);
@@ -105,28 +177,48 @@ void Memo::ScrollToPlace(Place place)
     SetTop(top);
 }
 
-void Memo::paintEvent(QPaintEvent*)
+void Memo::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(viewport());
-    // Rows of a piece outside the clip are not drawn.
-    painter.setClipRect(viewport()->rect());
-    painter.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
+    QPainter painter(this);
+    if (!textArea_.contains(event->rect()))
+        PaintFrame(painter);
+    // The text only where it needs painting: not when only the bar changed. Rows of a piece
+    // outside the clip are not drawn.
+    const QRect clip = event->rect() & textArea_;
+    if (clip.isEmpty())
+        return;
+    painter.setClipRect(clip);
+    painter.fillRect(textArea_, palette().brush(QPalette::Base));
     painter.setPen(palette().color(QPalette::Text));
     ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
-        PaintPiece(painter, line, start, layout, QPointF(kMargin, y));
+        PaintPiece(painter, line, start, layout, QPointF(textArea_.left() + kMargin, y));
     });
 }
 
-void Memo::resizeEvent(QResizeEvent* event)
+void Memo::PaintFrame(QPainter& painter)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    // Around the text: the window's background (under the bar too, which paints over it) and
+    // the style's frame.
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(textArea_));
+    painter.fillRect(rect(), palette().brush(QPalette::Window));
+    const QStyleOptionFrame option = FrameOption(this, frame_);
+    style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
+    painter.restore();
+}
+
+void Memo::resizeEvent(QResizeEvent*)
+{
+    PlaceBar();
     Relayout();
 }
 
 void Memo::changeEvent(QEvent* event)
 {
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        PlaceBar();
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
         Relayout();
 }
 
@@ -160,8 +252,10 @@ void Memo::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_End) {
         following_ = true;
         Refresh();
+    } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        // Nothing scrolls sideways; the keys stop here rather than move what is around the view.
     } else {
-        QAbstractScrollArea::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -198,7 +292,8 @@ int Memo::PageRows()
     ForEachVisible([&](qsizetype, qsizetype, QTextLayout* layout, qreal y) {
         for (int r = 0; r < layout->lineCount(); ++r) {
             const QTextLine row = layout->lineAt(r);
-            rows += y + row.y() >= 0 && y + row.y() + row.height() <= viewport()->height();
+            rows += y + row.y() >= textArea_.top() &&
+                    y + row.y() + row.height() <= textArea_.top() + textArea_.height();
         }
     });
     return std::max(1, rows);
@@ -239,16 +334,15 @@ void Memo::Refresh()
         barTop_ = top_;
         maximum = std::max(maximum, barValue_ + 1);
     }
-    QScrollBar* bar = verticalScrollBar();
     settingBar_ = true;
-    bar->setRange(0, maximum);
-    bar->setPageStep(std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing())));
-    bar->setValue(barValue_);
+    bar_->setRange(0, maximum);
+    bar_->setPageStep(std::max(1, textArea_.height() / std::max(1, fontMetrics().lineSpacing())));
+    bar_->setValue(barValue_);
     settingBar_ = false;
 
     AnnounceLinesAdded(this, reportedLines_);
     reportedLines_ = LineCount();
-    viewport()->update();
+    update(textArea_);
 }
 
 void Memo::ScheduleRefresh()

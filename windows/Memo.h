@@ -4,12 +4,12 @@
 #include "conversation/ConversationStore.h"
 #include "conversation/Links.h"
 
-#include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QCache>
 #include <QElapsedTimer>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -17,11 +17,14 @@
 
 class QMenu;
 class QPainter;
+class QScrollBar;
 
 // The bytes are kept once; the view decodes the lines on screen when it paints and lays out
 // only the pieces of them that show, so a huge line costs no more than a short one. While the
 // view is at the bottom it follows new lines; scrolled up, it stays put.
-class Memo : public QAbstractScrollArea {
+// One widget with one child, its vertical scroll bar: it paints its frame and its text itself, so
+// that a window costs as few widgets as it can (a hostile server can open thousands of them).
+class Memo : public QWidget {
     Q_OBJECT
 public:
     // A place in the shown text: a line and a character offset in it.
@@ -53,19 +56,23 @@ public:
     void Copy() const;
     // Shows line at the top of the view, or as near the top as the end of the text allows.
     void ScrollToLine(qsizetype line);
-    // The rectangle of a character on screen, in viewport coordinates; empty when off screen.
+    // The rectangle the text is painted in: inside the frame, left of the scroll bar.
+    QRect TextArea() const;
+    // The rectangle of a character on screen, in the view's coordinates; empty when off screen.
     QRect CharacterRect(Place place);
     Place PlaceAt(QPoint point);
     // Scrolls so that place shows, with some rows above it, unless it shows already.
     void ScrollToPlace(Place place);
-    // The link under point (in viewport coordinates), or nullopt.
+    // The link under point (in the view's coordinates), or nullopt.
     std::optional<Link> LinkAt(QPoint point);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -115,6 +122,16 @@ private:
     // Calls visit(line, start, layout, y) for each piece on screen (defined in MemoParts.h).
     template <typename Visit> void ForEachVisible(Visit visit);
 
+    // The frame, the bar and the text area for the current size and style.
+    struct Areas {
+        QRect frame;
+        QRect text;
+        QRect bar;
+    };
+    Areas CurrentAreas() const;
+    void PlaceBar();
+    void PaintFrame(QPainter& painter);
+
     // Scrolling and painting (Memo.cpp).
     void ScrollRows(qsizetype rows);
     int PageRows();
@@ -138,7 +155,13 @@ private:
     int BarValue(Top top);
     Top TopAtBarValue(int value);
     void BarAction(int action);
+    // The user moved the thumb: the view goes where its value says.
+    void BarMoved(int value);
 
+    QScrollBar* bar_;
+    // The text area as last placed, for the paths that run at every paint and scroll.
+    QRect textArea_;
+    QRect frame_;
     ConversationStore store_;
     QCache<qsizetype, LineView> views_;
     std::unique_ptr<LineView> hugeView_;

@@ -161,11 +161,11 @@ public:
         const QRect rect = memo()->CharacterRect(PlaceOf(offset));
         if (rect.isEmpty())
             return rect;
-        return rect.translated(memo()->viewport()->mapToGlobal(QPoint(0, 0)));
+        return rect.translated(memo()->mapToGlobal(QPoint(0, 0)));
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return Offset(memo()->PlaceAt(memo()->viewport()->mapFromGlobal(point)));
+        return Offset(memo()->PlaceAt(memo()->mapFromGlobal(point)));
     }
 
     void scrollToSubstring(int startIndex, int) override

@@ -93,7 +93,7 @@ QTextLayout* Memo::Layout(qsizetype line, qsizetype piece)
         underlined.append(range);
     }
     layout->setFormats(underlined);
-    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    const qreal width = std::max(1, textArea_.width() - 2 * kMargin);
     qreal y = 0;
     layout->beginLayout();
     for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
@@ -148,7 +148,7 @@ bool Memo::PreviousRow(Top& top)
 Memo::Top Memo::BottomTop()
 {
     // The highest first row from which every row to the end still fits on screen.
-    const qreal height = viewport()->height() - 2 * kMargin;
+    const qreal height = textArea_.height() - 2 * kMargin;
     qreal used = 0;
     bool lastRow = true;
     for (qsizetype line = LineCount() - 1; line >= 0; --line) {
@@ -213,11 +213,12 @@ QRect Memo::CharacterRect(Place place)
             return;
         const qreal x = row.cursorToX(int(column));
         const qreal next = column < length ? row.cursorToX(int(column) + 1) : x + 1;
-        rect = QRectF(kMargin + x, y + row.y(), std::max<qreal>(next - x, 1), row.height())
+        rect = QRectF(textArea_.left() + kMargin + x, y + row.y(), std::max<qreal>(next - x, 1),
+                      row.height())
                    .toAlignedRect();
     });
     // Rows of the top piece above the screen are laid out but not shown.
-    return rect.intersects(viewport()->rect()) ? rect : QRect();
+    return rect.intersects(textArea_) ? rect : QRect();
 }
 
 Memo::Place Memo::PlaceAt(QPoint point)
@@ -233,7 +234,7 @@ Memo::Place Memo::PlaceAt(QPoint point)
         for (int r = 0; r < layout->lineCount(); ++r) {
             const QTextLine row = layout->lineAt(r);
             if (point.y() < y + row.y() + row.height() || r == layout->lineCount() - 1) {
-                place.column = start + row.xToCursor(point.x() - kMargin);
+                place.column = start + row.xToCursor(point.x() - textArea_.left() - kMargin);
                 break;
             }
         }
@@ -250,7 +251,7 @@ std::optional<Link> Memo::LinkAt(QPoint point)
         if (done || point.y() < y || point.y() >= y + LayoutHeight(layout))
             return;
         done = true;
-        const qreal x = point.x() - kMargin;
+        const qreal x = point.x() - textArea_.left() - kMargin;
         for (int r = 0; r < layout->lineCount(); ++r) {
             const QTextLine row = layout->lineAt(r);
             if (point.y() >= y + row.y() + row.height())

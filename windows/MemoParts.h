@@ -45,8 +45,8 @@ template <typename Visit> void Memo::ForEachVisible(Visit visit)
     if (LineCount() == 0)
         return;
     Top at = CurrentTop();
-    qreal y = kMargin - Layout(at.line, at.piece)->lineAt(at.row).y();
-    while (y < viewport()->height()) {
+    qreal y = textArea_.top() + kMargin - Layout(at.line, at.piece)->lineAt(at.row).y();
+    while (y < textArea_.top() + textArea_.height()) {
         const qsizetype start = View(at.line).starts[at.piece];
         QTextLayout* layout = Layout(at.line, at.piece);
         visit(at.line, start, layout, y);

@@ -13,14 +13,12 @@ constexpr qsizetype kEstimateBlock = 4096;
 
 } // namespace
 
-void Memo::scrollContentsBy(int, int)
+void Memo::BarMoved(int value)
 {
     if (settingBar_)
         return;
-    // The user moved the thumb: the view goes where its value says.
-    QScrollBar* bar = verticalScrollBar();
-    barValue_ = bar->value();
-    following_ = barValue_ >= bar->maximum();
+    barValue_ = value;
+    following_ = barValue_ >= bar_->maximum();
     if (!following_)
         barTop_ = top_ = TopAtBarValue(barValue_);
     Refresh();
@@ -34,7 +32,7 @@ qint64 Memo::EstimatedRows(qsizetype line) const
 
 qint64 Memo::RowsBefore(qsizetype line)
 {
-    const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    const int width = std::max(1, textArea_.width() - 2 * kMargin);
     const int charWidth = std::max(1, fontMetrics().averageCharWidth());
     if (width != estimateWidth_ || charWidth != estimateCharWidth_) {
         rowsBeforeBlock_.clear();

@@ -15,7 +15,7 @@ void Memo::Select(Place anchor, Place caret)
     anchor_ = anchor;
     caret_ = caret;
     AnnounceSelection(this);
-    viewport()->update();
+    update(textArea_);
 }
 
 void Memo::SelectAll()
@@ -52,7 +52,7 @@ void Memo::Copy() const
 void Memo::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
     const QPoint point = event->position().toPoint();
@@ -70,7 +70,7 @@ void Memo::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton)) {
         const bool overLink = LinkAt(point).has_value();
         if (overLink != overLink_)
-            viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+            setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
         overLink_ = overLink;
         return;
     }
@@ -83,9 +83,9 @@ void Memo::mouseMoveEvent(QMouseEvent* event)
         pressedLink_.reset();
     }
     // Dragging past an edge scrolls one row per move.
-    if (point.y() < 0)
+    if (point.y() < textArea_.top())
         ScrollRows(-1);
-    else if (point.y() >= viewport()->height())
+    else if (point.y() > textArea_.bottom())
         ScrollRows(1);
     Select(anchor_, PlaceAt(point));
 }

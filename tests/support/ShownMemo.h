@@ -18,9 +18,10 @@ struct ShownMemo {
     bool exposed() { return QTest::qWaitForWindowExposed(&memo); }
     // Lets the view catch up with what was appended: it refreshes at most once a frame.
     void settle() { QTest::qWait(40); }
-    qsizetype lineAt(int y) { return memo.PlaceAt(QPoint(5, y)).line; }
+    // The line at y pixels down the text area.
+    qsizetype lineAt(int y) { return memo.PlaceAt(memo.TextArea().topLeft() + QPoint(5, y)).line; }
     qsizetype topLine() { return lineAt(5); }
-    qsizetype bottomLine() { return lineAt(memo.viewport()->height() - 5); }
+    qsizetype bottomLine() { return lineAt(memo.TextArea().height() - 5); }
     // The middle of a character on screen.
     QPoint at(qsizetype line, qsizetype column)
     {
@@ -42,9 +43,8 @@ struct ShownMemo {
                 }
             menu->close();
         });
-        QWidget* viewport = memo.viewport();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
-        QCoreApplication::sendEvent(viewport, &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, memo.mapToGlobal(point));
+        QCoreApplication::sendEvent(&memo, &event);
         return offered;
     }
 
