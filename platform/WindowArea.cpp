@@ -351,6 +351,9 @@ void SubWindow::ApplyState(Qt::WindowStates old)
             if (part)
                 part->show();
         PlaceBody();
+        // The parts went while minimized, and the keyboard with them: it comes back to them.
+        if (active_)
+            WindowArea::GiveKeyboard(this);
         if (isMaximized() && area)
             FillArea();
         else if (old & special)
@@ -500,11 +503,14 @@ void WindowArea::GiveKeyboard(SubWindow* window)
 {
     // The keyboard goes back where it was when the window was last active (or where the program
     // put it while the frame was inactive), else to the first part of the window that takes it.
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused && window->isAncestorOf(focused))
+    // The frame itself holds the keyboard only while none of its parts shows (minimized).
+    const auto inPart = [window](const QWidget* widget) {
+        return widget && widget != window && window->isAncestorOf(widget);
+    };
+    if (inPart(QApplication::focusWidget()))
         return;
     QWidget* kept = window->window()->focusWidget();
-    if (!kept || !window->isAncestorOf(kept) || !kept->isVisibleTo(window))
+    if (!inPart(kept) || !kept->isVisibleTo(window))
         kept = window->lastFocus_;
     if (kept && kept->isVisibleTo(window)) {
         kept->setFocus(Qt::ActiveWindowFocusReason);
@@ -529,7 +535,8 @@ void WindowArea::FocusChanged(QWidget* now)
         if (widget->parentWidget() != this)
             continue;
         if (auto* window = qobject_cast<SubWindow*>(widget)) {
-            window->lastFocus_ = now;
+            if (now != window)
+                window->lastFocus_ = now;
             setActiveSubWindow(window);
         }
         return;

@@ -71,6 +71,7 @@ private slots:
     void titleBarButtons_data();
     void titleBarButtons();
     void hiddenPartStaysHiddenAfterRestore();
+    void keyboardComesBackAfterRestore();
     void keyboardReturnsWhereItWas();
     void systemMenu_data();
     void systemMenu();
@@ -237,6 +238,21 @@ void TestWindowArea::titleBarButtons()
     // The parts are placed for the restored size, the second along the bottom of the body.
     QCOMPARE(window->second->geometry().bottom(), window->first->geometry().bottom() + 30);
     QVERIFY(window->rect().contains(window->second->geometry()));
+}
+
+void TestWindowArea::keyboardComesBackAfterRestore()
+{
+    Framed* other = open("otra");
+    Framed* window = open("ventana");
+    window->second->setFocus();
+    window->showMinimized();
+    // Activated while minimized, then restored by its title bar's button.
+    area_->setActiveSubWindow(other);
+    area_->setActiveSubWindow(window);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      TitleBarPart(window, QStyle::SC_TitleBarNormalButton));
+    QVERIFY(!window->isMinimized());
+    QCOMPARE(QApplication::focusWidget(), window->second);
 }
 
 void TestWindowArea::hiddenPartStaysHiddenAfterRestore()
