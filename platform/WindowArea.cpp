@@ -336,7 +336,13 @@ void SubWindow::ApplyState(Qt::WindowStates old)
     WindowArea* area = mdiArea();
     if (isMinimized()) {
         // A minimized window shows its title bar only: the parts of its body go, and come
-        // back as they were when it is restored.
+        // back as they were when it is restored. The keyboard moves to the frame first, so
+        // that it does not wander from part to part as they go; the part that had it is kept.
+        if (QWidget* focused = QApplication::focusWidget();
+            focused && focused != this && isAncestorOf(focused)) {
+            lastFocus_ = focused;
+            setFocus(Qt::OtherFocusReason);
+        }
         for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!part->isWindow() && !part->isHidden()) {
                 part->hide();

@@ -244,15 +244,18 @@ void TestWindowArea::keyboardComesBackAfterRestore()
 {
     Framed* other = open("otra");
     Framed* window = open("ventana");
-    window->second->setFocus();
-    window->showMinimized();
+    // The first part has the keyboard: hiding it would hand it to the second.
+    window->first->setFocus();
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      TitleBarPart(window, QStyle::SC_TitleBarMinButton));
+    QVERIFY(window->isMinimized());
     // Activated while minimized, then restored by its title bar's button.
     area_->setActiveSubWindow(other);
     area_->setActiveSubWindow(window);
     QTest::mouseClick(window, Qt::LeftButton, {},
                       TitleBarPart(window, QStyle::SC_TitleBarNormalButton));
     QVERIFY(!window->isMinimized());
-    QCOMPARE(QApplication::focusWidget(), window->second);
+    QCOMPARE(QApplication::focusWidget(), window->first);
 }
 
 void TestWindowArea::hiddenPartStaysHiddenAfterRestore()
