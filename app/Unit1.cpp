@@ -313,7 +313,7 @@ void TForm1::Conectar()
     SetMenuConnected(true);
 
     auto* status = new TForm4(*this, WindowKind::Status);
-    status->SetCaption("#Status");
+    status->SetCaption(kStatusCaption);
     BringToFront(status);
     status->HideInputStrip();
 }

@@ -1,6 +1,7 @@
 // The window area on its own: which window is active after each way of activating, closing,
 // hiding and cycling; the title bar's buttons; where the keyboard goes.
 #include "platform/WindowArea.h"
+#include "windows/BodyGeometry.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -71,6 +72,8 @@ private slots:
     void titleBarButtons_data();
     void titleBarButtons();
     void hiddenPartStaysHiddenAfterRestore();
+    void conversationBodyPlaces_data();
+    void conversationBodyPlaces();
     void keyboardComesBackAfterRestore();
     void keyboardReturnsWhereItWas();
     void systemMenu_data();
@@ -238,6 +241,41 @@ void TestWindowArea::titleBarButtons()
     // The parts are placed for the restored size, the second along the bottom of the body.
     QCOMPARE(window->second->geometry().bottom(), window->first->geometry().bottom() + 30);
     QVERIFY(window->rect().contains(window->second->geometry()));
+}
+
+void TestWindowArea::conversationBodyPlaces_data()
+{
+    QTest::addColumn<QRect>("body");
+    QTest::addColumn<bool>("withStrip");
+    QTest::addColumn<QRect>("conversation");
+    QTest::addColumn<QRect>("field");
+    QTest::addColumn<QRect>("button");
+    // A strip 39 high with margins of 4, a gap of 6, a 23x24 button and a 22-high field.
+    QTest::newRow("strip along the bottom")
+        << QRect(4, 20, 400, 300) << true << QRect(4, 20, 400, 261) << QRect(8, 289, 363, 22)
+        << QRect(377, 288, 23, 24);
+    QTest::newRow("no strip: the conversation fills the body")
+        << QRect(4, 20, 400, 300) << false << QRect(4, 20, 400, 300) << QRect() << QRect();
+    QTest::newRow("body lower than the strip")
+        << QRect(0, 0, 400, 30) << true << QRect(0, 0, 400, 0) << QRect(4, 8, 363, 22)
+        << QRect(373, 7, 23, 24);
+    QTest::newRow("body narrower than the button")
+        << QRect(0, 0, 20, 100) << true << QRect(0, 0, 20, 61) << QRect(4, 69, 0, 22)
+        << QRect(-7, 68, 23, 24);
+}
+
+void TestWindowArea::conversationBodyPlaces()
+{
+    QFETCH(QRect, body);
+    QFETCH(bool, withStrip);
+    StripMeasures strip;
+    strip.spacing = 6;
+    strip.button = QSize(23, 24);
+    strip.fieldHeight = 22;
+    const BodyPlaces places = PlaceBodyParts(body, withStrip ? std::optional(strip) : std::nullopt);
+    QTEST(places.conversation, "conversation");
+    QTEST(places.field, "field");
+    QTEST(places.button, "button");
 }
 
 void TestWindowArea::keyboardComesBackAfterRestore()

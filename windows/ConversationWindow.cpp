@@ -116,12 +116,12 @@ void ConversationWindow::HideInputStrip()
 
 void ConversationWindow::LayOutBody(const QRect& body)
 {
-    // The strip keeps its height at the bottom while it shows; the conversation takes the rest.
-    const int stripHeight = strip_ && !strip_->IsHidden() ? InputStrip::kHeight : 0;
-    const int conversationHeight = std::max(0, body.height() - stripHeight);
-    widget()->setGeometry(body.x(), body.y(), body.width(), conversationHeight);
-    if (stripHeight > 0)
-        strip_->Place(QRect(body.x(), body.y() + conversationHeight, body.width(), stripHeight));
+    const bool withStrip = strip_ && !strip_->IsHidden();
+    const BodyPlaces places =
+        PlaceBodyParts(body, withStrip ? std::optional(strip_->Measures()) : std::nullopt);
+    widget()->setGeometry(places.conversation);
+    if (withStrip)
+        strip_->Place(places);
 }
 
 void ConversationWindow::keyPressEvent(QKeyEvent* event)

@@ -7,12 +7,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-
-constexpr int kMargin = 4;
-
-} // namespace
-
 InputStrip::InputStrip(int buttonHeight, QWidget* window)
     : Edit1(new QLineEdit(window)), SpeedButton1(new QToolButton(window))
 {
@@ -22,19 +16,20 @@ InputStrip::InputStrip(int buttonHeight, QWidget* window)
     SpeedButton1->setAccessibleName(QStringLiteral("Guardar Conversación"));
 }
 
-void InputStrip::Place(const QRect& strip) const
+StripMeasures InputStrip::Measures() const
 {
-    const int spacing =
+    StripMeasures measures;
+    measures.spacing =
         Edit1->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, Edit1);
-    const int inner = strip.height() - 2 * kMargin;
-    const int top = strip.y() + kMargin;
-    const QSize button = SpeedButton1->size();
-    const int buttonX = strip.right() + 1 - kMargin - button.width();
-    SpeedButton1->move(buttonX, top + (inner - button.height()) / 2);
-    const int fieldHeight = std::min(inner, Edit1->sizeHint().height());
-    const int fieldX = strip.x() + kMargin;
-    Edit1->setGeometry(fieldX, top + (inner - fieldHeight) / 2,
-                       std::max(0, buttonX - spacing - fieldX), fieldHeight);
+    measures.button = SpeedButton1->size();
+    measures.fieldHeight = Edit1->sizeHint().height();
+    return measures;
+}
+
+void InputStrip::Place(const BodyPlaces& places) const
+{
+    SpeedButton1->setGeometry(places.button);
+    Edit1->setGeometry(places.field);
 }
 
 void InputStrip::Hide() const

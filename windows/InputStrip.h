@@ -1,7 +1,7 @@
 // The input strip at the bottom of a conversation window: the typing field and the save button.
 #pragma once
 
-#include <QRect>
+#include "windows/BodyGeometry.h"
 
 class QLineEdit;
 class QToolButton;
@@ -11,14 +11,13 @@ class QWidget;
 // would be one more widget in each of the thousands of windows a flood of senders can open.
 class InputStrip {
 public:
-    static constexpr int kHeight = 39;
-
     // A field and a save button 23 pixels wide and buttonHeight high, made in window.
     InputStrip(int buttonHeight, QWidget* window);
 
-    // Places both in the strip's rectangle: the field takes the width the button leaves, and
-    // both stand centred in the strip's height.
-    void Place(const QRect& strip) const;
+    // The strip's measures as the style and the field's font give them now.
+    StripMeasures Measures() const;
+    // Puts the field and the button where places says.
+    void Place(const BodyPlaces& places) const;
     void Hide() const;
     bool IsHidden() const;
 
