@@ -442,15 +442,20 @@ void WindowArea::addSubWindow(SubWindow* window)
     // A window inside the area, never one of the desktop's: a widget made without a parent is
     // marked as a window of its own until it gets one.
     window->setParent(this, (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow);
-    // Each new window a title bar lower and further right than the one before, back at the
+    PlaceCascaded(window, placed_);
+}
+
+void WindowArea::PlaceCascaded(SubWindow* window, int& placed) const
+{
+    // Each window a title bar lower and further right than the one placed before, back at the
     // top left when it would not fit.
     const int step = window->TitleBarHeight();
-    QPoint at(placed_ * step, placed_ * step);
+    QPoint at(placed * step, placed * step);
     if (at.x() + window->width() > width() || at.y() + window->height() > height()) {
-        placed_ = 0;
+        placed = 0;
         at = QPoint(0, 0);
     }
-    ++placed_;
+    ++placed;
     window->move(at);
 }
 
@@ -592,14 +597,7 @@ void WindowArea::cascadeSubWindows()
             continue;
         if (window->isMaximized())
             window->showNormal();
-        const int step = window->TitleBarHeight();
-        QPoint at(placed * step, placed * step);
-        if (at.x() + window->width() > width() || at.y() + window->height() > height()) {
-            placed = 0;
-            at = QPoint(0, 0);
-        }
-        ++placed;
-        window->move(at);
+        PlaceCascaded(window, placed);
         window->raise();
     }
     placed_ = placed;

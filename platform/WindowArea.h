@@ -124,6 +124,8 @@ private:
     static void GiveKeyboard(SubWindow* window);
     void CloseActiveSubWindow();
     void PlaceMinimized(SubWindow* window);
+    // Moves a window to the cascade's place after the placed ones, and counts it.
+    void PlaceCascaded(SubWindow* window, int& placed) const;
 
     QBrush background_;
     // The windows of the area, the most recently activated last.
