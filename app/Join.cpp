@@ -15,9 +15,24 @@ void TForm1::EntrarenCanal1Click()
         return;
     WSocket1->SendStr("JOIN #" + channel + "\r\n");
     reactions_.AppendToStatusWindows("Entrando en el Canal " + channel);
+    const QByteArray caption = "#" + channel;
+    // A channel already joined keeps its one window, which comes to the front: the server
+    // answers a second JOIN with nothing, so a new window would stay empty.
+    ConversationWindow* open = nullptr;
+    Walk(*this, [&](ConversationWindow* window) {
+        if (IsWindowOfChannel(window, caption))
+            open = window;
+        return open != nullptr;
+    });
+    if (open) {
+        if (open->isMinimized())
+            open->showNormal();
+        BringToFront(open);
+        return;
+    }
     // The window exists from now on, whatever the server answers.
     auto* window = new TForm2(*this);
-    window->SetCaption("#" + channel);
+    window->SetCaption(caption);
     window->Nicks()->Clear();
     BringToFront(window);
 }

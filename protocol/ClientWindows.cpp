@@ -1,6 +1,8 @@
 // Which kind of window a conversation window may be used as.
 #include "protocol/ClientWindows.h"
 
+#include "platform/Text.h"
+
 const QByteArray kStatusCaption = QByteArrayLiteral("#Status");
 
 bool IsStatusWindow(const ChatWindow* window)
@@ -23,6 +25,12 @@ bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool chann
     return window && !window->Closing() &&
            (channel ? IsChannelWindow(window) : IsPrivateWindow(window)) &&
            window->Caption() == caption;
+}
+
+bool IsWindowOfChannel(const ChatWindow* window, QByteArrayView caption)
+{
+    return IsChannelWindow(window) && !window->Closing() &&
+           EqualIgnoringCase(window->Caption(), caption);
 }
 
 std::vector<ChatWindow*> ClientWindows::Captioned(const QByteArray& caption)

@@ -41,6 +41,10 @@ bool IsChannelWindow(const ChatWindow* window);
 bool IsPrivateWindow(const ChatWindow* window);
 // Whether a window is usable (not closing), of the kind asked and captioned as asked.
 bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool channel);
+// Whether a window is the usable window of the channel captioned caption. Servers take channel
+// names without regard to letter case, so joining "#Linux" while "#linux" is open joins nothing
+// new.
+bool IsWindowOfChannel(const ChatWindow* window, QByteArrayView caption);
 
 // The connection settings, read at the moment of use.
 enum class Setting { Server, Port, Nick, User, FullName };

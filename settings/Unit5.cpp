@@ -119,6 +119,10 @@ void TForm5::showEvent(QShowEvent* event)
 void TForm5::FormShow()
 {
     channels_->SetEntries(ReadLines(ListPath()));
+    // Each showing starts in the channel field with its text selected, so that a typed name
+    // replaces it, wherever the keyboard was when the dialog last closed.
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
 }
 
 void TForm5::done(int result)

@@ -57,7 +57,8 @@ private slots:
     void modeLineOpensChooserAndEnterJoins();
     void chooserEndings_data();
     void chooserEndings();
-    void joiningTwiceGivesTwoWindows();
+    void joiningAnOpenChannelBringsItsWindow();
+    void everyShowingStartsInTheChannelField();
     void typingSendsToTheChannel();
     void closingLeavesTheChannel();
     void privateWindowsFromTheNickListGoWithTheirChannel();
@@ -161,13 +162,15 @@ void TestChannels::chooserEndings_data()
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QByteArray>("chosen");
     QTest::addColumn<QByteArray>("sent");
-    // The previous "Entrar" chose "viejo".
-    QTest::newRow("Cancelar") << "cancel" << QByteArray() << QByteArray();
-    QTest::newRow("Escape") << "escape" << QByteArray() << QByteArray();
+    QTest::addColumn<int>("opened");
+    // The previous "Entrar" chose "viejo", whose window is open.
+    QTest::newRow("Cancelar") << "cancel" << QByteArray() << QByteArray() << 0;
+    QTest::newRow("Escape") << "escape" << QByteArray() << QByteArray() << 0;
     QTest::newRow("close box keeps the last choice")
-        << "close" << QByteArray("viejo") << QByteArray("JOIN #viejo\r\n");
-    QTest::newRow("a lone # is no channel") << "#" << QByteArray() << QByteArray();
-    QTest::newRow("two # keep one") << "##x" << QByteArray("#x") << QByteArray("JOIN ##x\r\n");
+        << "close" << QByteArray("viejo") << QByteArray("JOIN #viejo\r\n") << 0;
+    QTest::newRow("a lone # is no channel") << "#" << QByteArray() << QByteArray() << 0;
+    QTest::newRow("two # keep one")
+        << "##x" << QByteArray("#x") << QByteArray("JOIN ##x\r\n") << 1;
 }
 
 void TestChannels::chooserEndings()
@@ -175,6 +178,7 @@ void TestChannels::chooserEndings()
     QFETCH(QString, ending);
     QFETCH(QByteArray, chosen);
     QFETCH(QByteArray, sent);
+    QFETCH(int, opened);
     QVERIFY(app_->connectClient());
     QVERIFY(join("viejo"));
     QVERIFY(app_->server.sync());
@@ -201,19 +205,48 @@ void TestChannels::chooserEndings()
 
     QCOMPARE(chooser().CanalElegido, chosen);
     QCOMPARE(app_->server.receivedBeforeSync(), sent);
-    QCOMPARE(frame().MDIChildCount(), windowsBefore + (sent.isEmpty() ? 0 : 1));
+    QCOMPARE(frame().MDIChildCount(), windowsBefore + opened);
 }
 
-void TestChannels::joiningTwiceGivesTwoWindows()
+void TestChannels::joiningAnOpenChannelBringsItsWindow()
 {
     QVERIFY(app_->connectClient());
-    QVERIFY(join("linux"));
-    QVERIFY(join("linux"));
-    QCOMPARE(app_->windows("#linux").size(), 2);
-    // Both are found by every walk that acts on all matches: the leave line names each.
-    app_->server.send(":srv NOTICE x :y\r\n");
+    TForm2* joined = join("linux");
+    QVERIFY(joined);
+    TypeAndEnter(joined->Edit1, "hola");
+    QVERIFY(join("debian"));
+    joined->showMinimized();
+    const int windowsBefore = frame().MDIChildCount();
+
+    // The same channel in other letters: the server sees one channel.
+    QCOMPARE(join("Linux"), nullptr);
     QVERIFY(app_->server.sync());
-    QCOMPARE(app_->server.received.count("JOIN #linux\r\n"), 2);
+    QVERIFY(app_->server.receivedBeforeSync().endsWith("JOIN #Linux\r\n"));
+    QCOMPARE(frame().MDIChildCount(), windowsBefore);
+    QCOMPARE(frame().MDIChildren(0), joined);
+    QVERIFY(!joined->isMinimized());
+    QVERIFY(QTest::qWaitFor([&] { return frame().focusWidget() == joined->Edit1; }));
+    QVERIFY(joined->Memo1->Text().endsWith("> hola\r\n"));
+}
+
+void TestChannels::everyShowingStartsInTheChannelField()
+{
+    QVERIFY(app_->connectClient());
+    for (const char* typed : {"linux", "debian"}) {
+        bool startsInField = false;
+        AnswerNextModal([&](QWidget* modal) {
+            TForm5* dialog = AsChooser(modal);
+            startsInField = dialog->focusWidget() == dialog->Edit1 &&
+                            dialog->Edit1->selectedText() == dialog->Edit1->text();
+            dialog->Edit1->setText(typed);
+            // Leaves the keyboard on "Entrar", as a click on it does.
+            dialog->BitBtn1->setFocus();
+            dialog->BitBtn1->click();
+        });
+        frame().EntrarenCanal1->trigger();
+        QVERIFY2(startsInField, typed);
+        QVERIFY(channel(QByteArray("#") + typed));
+    }
 }
 
 void TestChannels::typingSendsToTheChannel()

@@ -68,6 +68,8 @@ private slots:
     void tooLongLineReportedOnceInEachStatusWindow();
     void attentionForPrivateMessagesAndMentions_data();
     void attentionForPrivateMessagesAndMentions();
+    void windowOfAChannelToJoin_data();
+    void windowOfAChannelToJoin();
 };
 
 void TestReactions::registrar_data()
@@ -483,6 +485,41 @@ void TestReactions::attentionForPrivateMessagesAndMentions()
     Reactions reactions(windows);
     reactions.ProcesarLineas(line + "\r\n");
     QCOMPARE(windows.attentionRequests, requests);
+}
+
+void TestReactions::windowOfAChannelToJoin_data()
+{
+    QTest::addColumn<WindowKind>("kind");
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<bool>("closing");
+    QTest::addColumn<QByteArray>("joining");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same name") << WindowKind::Channel << QByteArray("#linux") << false
+                               << QByteArray("#linux") << true;
+    QTest::newRow("other letter case") << WindowKind::Channel << QByteArray("#Linux") << false
+                                       << QByteArray("#lINUX") << true;
+    QTest::newRow("accents are not letters to fold")
+        << WindowKind::Channel << QByteArray("#espa\xf1") << false << QByteArray("#ESPA\xd1")
+        << false;
+    QTest::newRow("closing") << WindowKind::Channel << QByteArray("#linux") << true
+                             << QByteArray("#linux") << false;
+    QTest::newRow("the status window is no channel")
+        << WindowKind::Status << QByteArray("#Status") << false << QByteArray("#Status") << false;
+    QTest::newRow("a private window is no channel")
+        << WindowKind::Private << QByteArray("#linux") << false << QByteArray("#linux") << false;
+}
+
+void TestReactions::windowOfAChannelToJoin()
+{
+    QFETCH(WindowKind, kind);
+    QFETCH(QByteArray, caption);
+    QFETCH(bool, closing);
+    QFETCH(QByteArray, joining);
+    QFETCH(bool, found);
+    FakeWindows windows;
+    FakeWindow* window = windows.Add(kind, caption);
+    window->closeAsked = closing;
+    QCOMPARE(IsWindowOfChannel(window, joining), found);
 }
 
 QTEST_GUILESS_MAIN(TestReactions)
