@@ -308,7 +308,13 @@ void TForm1::Conectar()
     WSocket1->Addr = form3_->Edit1->text();
     WSocket1->Port = form3_->Edit2->text();
     reactions_.ResetLines();
+    farewell_.Reset();
     WSocket1->Connect();
+    if (!WSocket1->IsActive()) {
+        // The attempt failed at once: it is told, and no window waits for a connection.
+        TellEnd(WSocket1->EndReason());
+        return;
+    }
     form5_->Reset();
     SetMenuConnected(true);
 
@@ -322,8 +328,10 @@ void TForm1::Desconectar1Click()
 {
     if (Conectar1->isEnabled())
         return;
+    endingByUser_ = true;
     WSocket1->SendStr("QUIT\r\n");
     WSocket1->Close();
+    endingByUser_ = false;
     SetMenuConnected(false);
 }
 
@@ -393,6 +401,7 @@ void TForm1::WSocket1DataAvailable()
 {
     const QByteArray text = WSocket1->ReceiveStr();
     reactions_.AppendToStatusWindows(text);
+    farewell_.Feed(text);
     if (!text.isEmpty())
         ProcesarLineas(text);
 }
@@ -406,6 +415,30 @@ void TForm1::WSocket1SessionClosed()
     captions_.clear();
     for (ConversationWindow* window : leaving)
         window->Retire();
+    // The menu follows the connection; an end the user did not ask for is told.
+    SetMenuConnected(false);
+    if (!endingByUser_)
+        TellEnd(WSocket1->EndReason());
+}
+
+void TForm1::TellEnd(SocketEnd reason)
+{
+    // The words are taken now: a new connection may start before the box shows.
+    const ConnectionEnd end{reason, farewell_.Text(), WSocket1->Addr.trimmed(),
+                            WSocket1->Port.trimmed()};
+    untoldEnds_.append(ConnectionEndText(end, 0));
+    QMetaObject::invokeMethod(this, &TForm1::ShowUntoldEnds, Qt::QueuedConnection);
+}
+
+void TForm1::ShowUntoldEnds()
+{
+    // A box's own event loop may run this again: the open box's loop shows the next.
+    if (tellingEnds_)
+        return;
+    tellingEnds_ = true;
+    while (!untoldEnds_.isEmpty())
+        ShowFailure(untoldEnds_.takeFirst());
+    tellingEnds_ = false;
 }
 
 void TForm1::ProcesarLineas(const QByteArray& chunk)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "protocol/ClientWindows.h"
+#include "protocol/ConnectionEnd.h"
 #include "protocol/Reactions.h"
 #include "windows/ConversationWindow.h"
 
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <vector>
 
 class QAction;
@@ -96,6 +98,11 @@ private:
     void WSocket1SessionClosed();
     void WSocket1Error();
 
+    // Tells the user, in a box, that the connection ended and why: after the event that ended
+    // it has been handled, one box after another in the order of the ends.
+    void TellEnd(SocketEnd reason);
+    void ShowUntoldEnds();
+
     // Received text goes to the reactions.
     void ProcesarLineas(const QByteArray& chunk);
 
@@ -103,6 +110,12 @@ private:
     TForm5* form5_ = nullptr;
     TForm6* form6_ = nullptr;
     Reactions reactions_{*this};
+    ServerFarewell farewell_;
+    // Set while "Desconectar" ends the connection: an end the user asked for is not told.
+    bool endingByUser_ = false;
+    // The texts of the ends not told yet, the oldest first; whether a box of them is open.
+    QStringList untoldEnds_;
+    bool tellingEnds_ = false;
     // The conversation windows, the most recently activated last. A window leaves it when it is
     // retired and in its own destructor, so it never holds a window that is gone.
     std::vector<ConversationWindow*> windows_;

@@ -62,6 +62,8 @@ void ShowMessage(const QString& text)
 void ShowFailure(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
+    // The text may quote what a server or the system said: never read it as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -5,6 +5,15 @@
 #include <QHostInfo>
 #include <QMetaObject>
 #include <QTcpSocket>
+#include <algorithm>
+#include <optional>
+
+#include <sys/ioctl.h>
+
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#endif
 
 namespace {
 
@@ -16,6 +25,34 @@ constexpr qint64 kDeliveryBytes = 4 * 1024;
 // after every hundred lines, and the client still answers the user several times a frame.
 constexpr qint64 kReadAheadBytes = 64 * 1024;
 constexpr int kTurnMs = 12;
+
+// How the peer ended the connection, when its end has reached the system though the socket
+// object may not have read that far; nothing while it has not. A write after the end would make
+// the peer answer with a reset, and the system would then drop the received bytes that the
+// socket object has not read yet.
+std::optional<SocketEnd> PeerEnd(qintptr descriptor)
+{
+#ifdef __linux__
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return std::nullopt;
+    if (info.tcpi_state == TCP_CLOSE_WAIT)
+        return SocketEnd::ClosedByPeer;
+    if (info.tcpi_state == TCP_CLOSE)
+        return SocketEnd::Broken;
+#else
+    Q_UNUSED(descriptor);
+#endif
+    return std::nullopt;
+}
+
+// The received bytes that the system holds for a socket, not read yet.
+int UnreadInSystem(qintptr descriptor)
+{
+    int unread = 0;
+    return descriptor >= 0 && ::ioctl(int(descriptor), FIONREAD, &unread) == 0 ? unread : 0;
+}
 
 } // namespace
 
@@ -42,16 +79,20 @@ void WSocket::Connect()
             return; // the OnSessionClosed handler has connected again already
     }
     incoming_.clear();
+    tail_.clear();
     endPending_ = false;
+    endReason_ = SocketEnd::Closed;
 
     bool portOk = false;
     const uint port = Port.trimmed().toUInt(&portOk);
     if (!portOk || port == 0 || port > 65535) {
+        endReason_ = SocketEnd::PortUnusable;
         RaiseError();
         return;
     }
     const QHostInfo info = QHostInfo::fromName(Addr.trimmed());
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        endReason_ = SocketEnd::HostNotFound;
         RaiseError();
         return;
     }
@@ -84,8 +125,11 @@ void WSocket::Connect()
 
 void WSocket::Close()
 {
-    if (state_ != State::Closed)
-        EndSession();
+    if (state_ == State::Closed)
+        return;
+    if (!endPending_)
+        endReason_ = SocketEnd::Closed;
+    EndSession();
 }
 
 QByteArray WSocket::ReceiveStr()
@@ -100,6 +144,7 @@ void WSocket::SendStr(const QByteArray& data)
         return;
     switch (state_) {
     case State::Connecting:
+        endReason_ = SocketEnd::NotOpenYet;
         EndSession();
         RaiseError();
         return;
@@ -109,34 +154,51 @@ void WSocket::SendStr(const QByteArray& data)
     case State::Connected:
         break;
     }
-    if (endPending_) {
-        // The peer has ended: nothing goes out. Bytes it sent before are delivered first and
-        // the end after them; with none waiting, the end is reported now.
-        if (incoming_.isEmpty())
-            EndSession();
-        else
-            RaiseError();
-        return;
+    if (!endPending_) {
+        const qintptr descriptor = socket_->socketDescriptor();
+        if (const std::optional<SocketEnd> end = PeerEnd(descriptor)) {
+            // Nothing goes out. The socket reports the end once it has read what came before
+            // it; with nothing left to read or handle, the end is reported now.
+            if (!Waiting() && UnreadInSystem(descriptor) == 0 && delivering_ == 0) {
+                endReason_ = *end;
+                EndSession();
+            }
+            return;
+        }
+        sending_ = true;
+        socket_->write(data);
+        socket_->flush(); // a broken connection is reported by the socket during the flush
+        sending_ = false;
+        if (!endPending_)
+            return;
     }
-    socket_->write(data);
-    socket_->flush(); // a broken connection is reported by the socket during the flush
-    if (endPending_) {
-        // The connection broke under this send: what the peer sent before is handled first,
-        // then the end is reported, both before the send returns.
-        if (!incoming_.isEmpty())
-            DeliverData();
-        if (state_ != State::Closed)
-            EndSession();
-    }
+    // The peer has ended, before or under this send: nothing goes out. What it sent before is
+    // handled first, from the event loop, and so is the rest of a received text whose handling
+    // made this send; the end is reported after them. With nothing left to handle, now.
+    if (Waiting() || delivering_ > 0)
+        ScheduleDelivery();
+    else
+        EndSession();
 }
 
 void WSocket::TakeIncoming()
 {
     // What waits beyond one delivery stays in the socket, and the peer is slowed down: however
     // fast text comes, each turn of the event loop handles only a few deliveries of it.
-    const qint64 room = kDeliveryBytes - incoming_.size();
-    if (socket_ && room > 0 && socket_->bytesAvailable() > 0)
+    const qsizetype room = kDeliveryBytes - incoming_.size();
+    if (room <= 0)
+        return;
+    if (!tail_.isEmpty()) {
+        incoming_ += tail_.first(std::min(room, tail_.size()));
+        tail_.remove(0, room);
+    } else if (socket_ && socket_->bytesAvailable() > 0) {
         incoming_ += socket_->read(room);
+    }
+}
+
+bool WSocket::Waiting() const
+{
+    return !incoming_.isEmpty() || !tail_.isEmpty() || (socket_ && socket_->bytesAvailable() > 0);
 }
 
 void WSocket::ScheduleDelivery()
@@ -153,42 +215,55 @@ void WSocket::Deliver()
     if (state_ == State::Closed)
         return;
     TakeIncoming();
-    if (incoming_.isEmpty()) {
-        if (endPending_)
-            EndSession();
-        return;
-    }
     QElapsedTimer turn;
     turn.start();
-    bool taken = false;
-    do {
+    while (!incoming_.isEmpty()) {
         DeliverData();
         if (state_ == State::Closed)
             return;
-        taken = incoming_.isEmpty();
+        if (!incoming_.isEmpty())
+            break; // the handler left bytes waiting: they are offered again on the next turn
         TakeIncoming();
-    } while (taken && !incoming_.isEmpty() && turn.elapsed() < kTurnMs);
-    if (!incoming_.isEmpty() || endPending_)
+        if (turn.elapsed() >= kTurnMs)
+            break;
+    }
+    if (Waiting())
         ScheduleDelivery();
+    else if (endPending_)
+        EndSession();
 }
 
 void WSocket::DeliverData()
 {
     if (!OnDataAvailable)
         return;
+    ++delivering_;
     try {
         OnDataAvailable();
     } catch (...) {
         // A failure while handling received data ends that handling only.
     }
+    --delivering_;
 }
 
 void WSocket::RemoteEnded()
 {
     if (state_ == State::Closed || endPending_)
         return;
-    TakeIncoming();
+    const QAbstractSocket::SocketError error = socket_->error();
+    if (error == QAbstractSocket::ConnectionRefusedError)
+        endReason_ = SocketEnd::Refused;
+    else if (error == QAbstractSocket::HostNotFoundError)
+        endReason_ = SocketEnd::HostNotFound;
+    else if (state_ == State::Connecting)
+        endReason_ = SocketEnd::Unreachable;
+    else if (sending_ || error != QAbstractSocket::RemoteHostClosedError)
+        endReason_ = SocketEnd::Broken;
+    else
+        endReason_ = SocketEnd::ClosedByPeer;
     endPending_ = true;
+    // Everything the socket took in before the end is kept, whatever becomes of the socket.
+    tail_ = socket_->readAll();
     ScheduleDelivery();
 }
 
@@ -197,6 +272,7 @@ void WSocket::EndSession()
     state_ = State::Closed;
     endPending_ = false;
     incoming_.clear();
+    tail_.clear();
     RetireSocket();
     if (OnSessionClosed)
         OnSessionClosed();

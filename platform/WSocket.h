@@ -9,10 +9,25 @@
 
 class QTcpSocket;
 
+// Why the last connection ended, or why it could not be made.
+enum class SocketEnd {
+    Closed,       // this side closed it (Close, or Connect starting a new one)
+    HostNotFound, // the server's name could not be looked up
+    PortUnusable, // the port is not a number from 1 to 65535
+    Refused,      // nothing accepts connections at that address and port
+    Unreachable,  // the attempt failed otherwise (no route, no answer)
+    NotOpenYet,   // a string was sent before the connection was open
+    ClosedByPeer, // the server ended the connection
+    Broken,       // the open connection failed, or a send found it failed
+};
+
 // Events are delivered from the event loop, also from the nested loops of modal dialogs:
 // OnDataAvailable while received bytes wait (raised again as long as some wait), OnSessionClosed
 // once per connection, OnError instead of a failure when an operation meets a socket failure.
-// OnSessionClosed also runs inside Close() and inside SendStr() when they end the connection.
+// OnSessionClosed also runs inside Close(), and inside SendStr() when it ends an attempt still
+// connecting or finds the connection ended while no received bytes wait and no OnDataAvailable
+// handler runs. Every byte received before the peer ended the connection is delivered before
+// OnSessionClosed, whatever is sent meanwhile: what is sent then is dropped without an event.
 class WSocket : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +53,10 @@ public:
     void SendStr(const QByteArray& data);
 
     bool IsOpen() const { return state_ == State::Connected; }
+    // Whether a connection is being opened or is open.
+    bool IsActive() const { return state_ != State::Closed; }
+    // Why the last connection ended or failed; Closed while none has.
+    SocketEnd EndReason() const { return endReason_; }
 
 private:
     enum class State { Closed, Connecting, Connected };
@@ -47,6 +66,7 @@ private:
     void Deliver();
     void DeliverData();
 
+    bool Waiting() const;
     void RemoteEnded();
     void EndSession();
     void RetireSocket();
@@ -55,6 +75,11 @@ private:
     State state_ = State::Closed;
     QPointer<QTcpSocket> socket_;
     QByteArray incoming_;
+    // What the socket held when the peer ended: delivered before the end is reported.
+    QByteArray tail_;
     bool deliveryScheduled_ = false;
     bool endPending_ = false; // the peer ended; report it once the waiting bytes are delivered
+    bool sending_ = false;
+    int delivering_ = 0; // OnDataAvailable handlers running, nested ones included
+    SocketEnd endReason_ = SocketEnd::Closed;
 };

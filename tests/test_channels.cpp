@@ -308,8 +308,11 @@ void TestChannels::privateWindowsFromTheNickListGoWithTheirChannel()
     second->Nicks()->Append("luis");
     doubleClick(second, 0);
     QVERIFY(!app_->windows("luis").isEmpty());
+    QString told;
+    AnswerMessageBox(&told);
     app_->server.closePeer();
     QVERIFY(QTest::qWaitFor([&] { return frame().MDIChildCount() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
 }
 
 void TestChannels::doubleClickOnAnExistingPeerDoesNothing()
@@ -363,10 +366,13 @@ void TestChannels::connectionEndsWhileChooserOpen()
 {
     QVERIFY(app_->connectClient());
     QPointer<TForm4> statusWindow = status();
+    QString told;
     AnswerNextModal([&](QWidget* modal) {
         app_->server.closePeer();
+        // The end is told over the open dialog.
+        AnswerMessageBox(&told);
         WhenReady(
-            modal, [&] { return statusWindow.isNull(); },
+            modal, [&] { return statusWindow.isNull() && !told.isEmpty(); },
             [&](bool) {
                 chooser().Edit1->setText("linux");
                 chooser().BitBtn1->click();

@@ -6,6 +6,7 @@
 #include "platform/WSocket.h"
 
 #include <QListWidget>
+#include <QThread>
 #include <QToolButton>
 
 class TestConnection : public QObject, protected AppTest {
@@ -26,11 +27,43 @@ private slots:
     void enviarComando_data();
     void enviarComando();
     void desconectarSendsQuitAndClosesWindows();
-    void serverCloseKeepsMenuConnected();
-    void connectionRefusedKeepsMenuConnected();
-    void unusableAddressKeepsStatusWindow_data();
-    void unusableAddressKeepsStatusWindow();
+    void everyReceivedByteHandledBeforeTheEnd();
+    void connectionEndIsTold_data();
+    void connectionEndIsTold();
+    void failedAttemptsLeaveNoWindow();
+    void conectarBeforeTheEndIsTold();
 };
+
+namespace {
+
+// What the box that tells an end showed, and what was left when it opened.
+struct ToldEnd {
+    QString text;
+    QString caption;
+    int windowsWhileOpen = -1;
+};
+
+// Answers the next box, keeping its words and the number of windows while it is open.
+void AnswerEndBox(TForm1& frame, ToldEnd& told)
+{
+    AnswerNextModal(
+        [&frame, &told](QWidget* box) {
+            told.text = static_cast<QMessageBox*>(box)->text();
+            told.caption = box->windowTitle();
+            told.windowsWhileOpen = frame.MDIChildCount();
+            CloseModal(box);
+        },
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; });
+}
+
+// A port on which nothing listens: one that had a listener a moment ago.
+QString RefusingPort()
+{
+    LoopbackServer gone;
+    return gone.port();
+}
+
+} // namespace
 
 // ---- Conectar ----
 
@@ -283,6 +316,7 @@ void TestConnection::desconectarSendsQuitAndClosesWindows()
     QPointer<TForm4> privateWindow = openPrivate("ana");
     QCOMPARE(frame().MDIChildCount(), 2);
 
+    UnexpectedBoxes boxes;
     frame().Desconectar1->trigger();
 
     QCOMPARE(frame().MDIChildCount(), 0);
@@ -290,89 +324,148 @@ void TestConnection::desconectarSendsQuitAndClosesWindows()
     QVERIFY(server_->waitForClientClosed());
     QCOMPARE(server_->received, QByteArray("QUIT\r\n"));
     QTRY_VERIFY(statusWindow.isNull() && privateWindow.isNull());
+    QCOMPARE(boxes.Texts(), QStringList());
 }
 
-void TestConnection::serverCloseKeepsMenuConnected()
+// Three hundred senders, two PINGs and the server's farewell come just before the close: the
+// first PONG goes out while most of that text still waits, and none of it may be lost.
+void TestConnection::everyReceivedByteHandledBeforeTheEnd()
 {
     QVERIFY(connectClient());
     TextAtHide lastSeen(status());
-    openPrivate("ana");
-
-    // The last chunk comes right before the end and must still be shown.
-    server_->send("abc\r\n");
+    QByteArray script;
+    for (int i = 0; i < 300; ++i) {
+        script += ":remitente" + QByteArray::number(i) + "!usuario@equipo" + QByteArray::number(i) +
+                  ".ejemplo.org PRIVMSG pepe :" + QByteArray(120, 'a' + i % 26) + "\r\n";
+        if (i == 150)
+            script += "PING :mitad\r\n";
+    }
+    script += "PING :final\r\nERROR :Closing Link: pepe (Excess Flood)\r\n";
+    QString told;
+    AnswerMessageBox(&told);
+    server_->send(script);
     server_->closePeer();
-    QTRY_COMPARE(frame().MDIChildCount(), 0);
-    QVERIFY(lastSeen.hidden);
-    QCOMPARE(lastSeen.text, QByteArray("abc\r\n\r\n"));
-    QCOMPARE(menuState(), kConnectedMenu);
 
-    UnexpectedBoxes boxes;
-    frame().Desconectar1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(lastSeen.hidden, 20000);
+    // The status window shows each received piece followed by a line break, and the PONG line.
+    QByteArray shown = lastSeen.text;
+    shown.replace("PONG mitad\r\n", "").replace("PONG final\r\n", "");
+    shown.replace("\r\n", "");
+    QCOMPARE(shown.size(), QByteArray(script).replace("\r\n", "").size());
+    QVERIFY(shown == QByteArray(script).replace("\r\n", ""));
+    QTRY_VERIFY(!told.isEmpty());
+    QVERIFY2(told.contains("Closing Link: pepe (Excess Flood)"), qPrintable(told));
+}
+
+// However the connection ends, unless by "Desconectar": every window goes, the menu is back in
+// its disconnected state, and then a box says why.
+void TestConnection::connectionEndIsTold_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected"); // %1: the port used
+
+    QTest::newRow("refused")
+        << "refused"
+        << QString::fromUtf8("No se ha podido conectar: el servidor 127.0.0.1 rechaza la conexión "
+                             "en el puerto %1.");
+    QTest::newRow("host not found")
+        << "host not found"
+        << QString::fromUtf8("No se ha podido conectar: no se encuentra el servidor "
+                             "«no-such-host.invalid».");
+    QTest::newRow("closed by the server")
+        << "closed" << QString::fromUtf8("El servidor ha cerrado la conexión.");
+    QTest::newRow("closed by the server after its farewell")
+        << "farewell"
+        << QString::fromUtf8("El servidor ha cerrado la conexión: Closing Link: pepe (Adiós)");
+    QTest::newRow("broken while sending")
+        << "broken" << QString::fromUtf8("Se ha perdido la conexión con el servidor.");
+}
+
+void TestConnection::connectionEndIsTold()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    ToldEnd told;
+    AnswerEndBox(frame(), told);
+    QString port = server_->port();
+
+    if (how == "refused" || how == "host not found") {
+        if (how == "refused")
+            port = RefusingPort();
+        setSettings(how == "refused" ? "127.0.0.1" : "no-such-host.invalid", port);
+        frame().Conectar1->trigger();
+    } else {
+        QVERIFY(connectClient());
+        TextAtHide lastSeen(status());
+        TForm4* chat = openPrivate("ana");
+        if (how == "broken") {
+            server_->resetPeer();
+            QThread::msleep(50); // the reset arrives while the client runs no event loop
+            typeAndEnter(chat, "hola");
+        } else {
+            // The last chunk comes right before the end and must still be shown.
+            server_->send(how == "farewell"
+                              ? QByteArray("abc\r\nERROR :Closing Link: pepe (Adi\xc3\xb3s)\r\n")
+                              : QByteArray("abc\r\n"));
+            server_->closePeer();
+        }
+        QTRY_COMPARE(frame().MDIChildCount(), 0);
+        if (how != "broken")
+            QVERIFY(lastSeen.text.startsWith("abc\r\n"));
+    }
+
+    QTRY_VERIFY(!told.text.isEmpty());
+    QCOMPARE(told.text, expected.contains("%1") ? expected.arg(port) : expected);
+    QCOMPARE(told.caption, QStringLiteral("Parlotex"));
+    QCOMPARE(told.windowsWhileOpen, 0);
     QCOMPARE(frame().MDIChildCount(), 0);
     QCOMPARE(menuState(), kDisconnectedMenu);
 }
 
-void TestConnection::connectionRefusedKeepsMenuConnected()
+// An attempt that fails at once (a name not found, a port that is not one) opens no window, and
+// each attempt is told; "Desconectar" stays out of reach, and "Conectar" works again.
+void TestConnection::failedAttemptsLeaveNoWindow()
 {
-    QString port;
-    {
-        LoopbackServer gone; // a port that had a listener a moment ago
-        port = gone.port();
+    for (const QString& port : {server_->port(), QStringLiteral("abc")}) {
+        setSettings(port == "abc" ? "127.0.0.1" : "no-such-host.invalid", port);
+        ToldEnd told;
+        AnswerEndBox(frame(), told);
+        frame().Conectar1->trigger();
+        QCOMPARE(frame().MDIChildCount(), 0);
+        QCOMPARE(menuState(), kDisconnectedMenu);
+        QTRY_VERIFY(!told.text.isEmpty());
+        QVERIFY2(told.text.startsWith("No se ha podido conectar"), qPrintable(told.text));
+        QCOMPARE(told.windowsWhileOpen, 0);
     }
-    setSettings("127.0.0.1", port);
+    QCOMPARE(server_->connections, 0);
+
     UnexpectedBoxes boxes;
-    frame().Conectar1->trigger();
-    QCOMPARE(frame().MDIChildCount(), 1);
-    QTRY_COMPARE(frame().MDIChildCount(), 0);
+    QVERIFY(connectClient());
+    QCOMPARE(statusWindows().size(), 1);
     QCOMPARE(menuState(), kConnectedMenu);
-    QCOMPARE(boxes.Texts(), QStringList());
-}
-
-void TestConnection::unusableAddressKeepsStatusWindow_data()
-{
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QString>("port");
-    QTest::newRow("host not found") << "no-such-host.invalid"
-                                    << "server";
-    QTest::newRow("port not a number") << "127.0.0.1"
-                                       << "abc";
-}
-
-void TestConnection::unusableAddressKeepsStatusWindow()
-{
-    QFETCH(QString, host);
-    QFETCH(QString, port);
-    setSettings(host, port == "server" ? server_->port() : port);
-    UnexpectedBoxes boxes;
-
-    frame().Conectar1->trigger();
-    QCOMPARE(menuState(), kConnectedMenu);
-    QCOMPARE(frame().MDIChildCount(), 1);
-    QPointer<TForm4> first = status();
-    QVERIFY(first);
-    QCOMPARE(first->Memo1->Text(), QByteArray());
-
     frame().Desconectar1->trigger();
     QCOMPARE(menuState(), kDisconnectedMenu);
-    QCOMPARE(first->Memo1->Text(), QByteArray("Desconectado\r\n"));
-    QTest::qWait(50);
-    QCOMPARE(frame().MDIChildCount(), 1);
-    QVERIFY(first);
-
-    frame().Conectar1->trigger();
-    QCOMPARE(frame().MDIChildCount(), 2);
-    TForm4* second = statusWindows().constFirst() == first ? statusWindows().constLast()
-                                                           : statusWindows().constFirst();
-    QVERIFY(second != first);
-    QCOMPARE(second->Memo1->Text(), QByteArray());
-
-    const QByteArray firstBefore = first->Memo1->Text();
-    frame().Desconectar1->trigger();
-    QCOMPARE(second->Memo1->Text(), QByteArray("Desconectado\r\n"));
-    QCOMPARE(first->Memo1->Text(), firstBefore + "Desconectado\r\n");
+    QTest::qWait(100);
     QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(server_->connections, 0);
+}
+
+// The box of an end shows once the event that ended the connection is over; a new connection
+// begun before then is not touched by it.
+void TestConnection::conectarBeforeTheEndIsTold()
+{
+    ToldEnd told;
+    AnswerEndBox(frame(), told);
+    setSettings("no-such-host.invalid", server_->port());
+    frame().Conectar1->trigger();
+    QVERIFY(told.text.isEmpty());
+    QVERIFY(connectClient());
+
+    QTRY_VERIFY(!told.text.isEmpty());
+    QVERIFY2(told.text.contains("no-such-host.invalid"), qPrintable(told.text));
+    QCOMPARE(told.windowsWhileOpen, 1);
+    QCOMPARE(menuState(), kConnectedMenu);
+    QCOMPARE(statusWindows().size(), 1);
+    QVERIFY(frame().WSocket1->IsOpen());
 }
 
 int main(int argc, char** argv)

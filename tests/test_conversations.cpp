@@ -211,7 +211,7 @@ void TestConversations::enterWhenConnectionGone_data()
     QTest::newRow("end seen, not yet reported") << "during notification";
     // The peer reset the connection: the send meets the failure.
     QTest::newRow("connection reset") << "reset";
-    // The peer closed: the send goes out, the end is reported afterwards.
+    // The peer closed: the send finds the end, or it goes out and the end comes afterwards.
     QTest::newRow("connection closed") << "closed";
 }
 
@@ -221,6 +221,8 @@ void TestConversations::enterWhenConnectionGone()
     QVERIFY(connectClient());
     QPointer<TForm4> window = openPrivate("ana");
     window->Edit1->setText("hola");
+    QString told;
+    AnswerMessageBox(&told);
 
     if (how == "during notification") {
         // The end reaches the client's system while its event loop does not run; a timer
@@ -249,6 +251,9 @@ void TestConversations::enterWhenConnectionGone()
 
     QTRY_COMPARE(frame().MDIChildCount(), 0);
     QTRY_VERIFY(window.isNull());
+    // The end is told once the handler that found it is over.
+    QTRY_VERIFY(!told.isEmpty());
+    QCOMPARE(menuState(), kDisconnectedMenu);
 }
 
 void TestConversations::serverClosesWhileSaveDialogOpen_data()
@@ -269,10 +274,13 @@ void TestConversations::serverClosesWhileSaveDialogOpen()
     const QByteArray conversation = window->Memo1->Text();
 
     bool goneWhileOpen = false;
+    QString told;
     AnswerNextModal([&](QWidget* modal) {
         server_->closePeer();
+        // The end is told over the open dialog.
+        AnswerMessageBox(&told);
         WhenReady(
-            modal, [&] { return frame().MDIChildCount() == 0; },
+            modal, [&] { return frame().MDIChildCount() == 0 && !told.isEmpty(); },
             [&, modal](bool gone) {
                 goneWhileOpen = gone && modal->isVisible();
                 // Let the dialog's own loop run on, where a premature deletion shows.
@@ -289,6 +297,7 @@ void TestConversations::serverClosesWhileSaveDialogOpen()
         QVERIFY(!QFile::exists(path));
     QTRY_VERIFY(window.isNull());
     QCOMPARE(frame().MDIChildCount(), 0);
+    QCOMPARE(told, QStringLiteral("El servidor ha cerrado la conexión."));
 }
 
 void TestConversations::serverClosesWhileStatusCloseBoxOpen()
@@ -296,10 +305,13 @@ void TestConversations::serverClosesWhileStatusCloseBoxOpen()
     QVERIFY(connectClient());
     QPointer<TForm4> window = status();
     bool goneWhileOpen = false;
+    QString told;
     AnswerNextModal([&](QWidget* box) {
         server_->closePeer();
+        // The end is told in a box of its own, over the open one.
+        AnswerMessageBox(&told, nullptr, box);
         WhenReady(
-            box, [&] { return frame().MDIChildCount() == 0; },
+            box, [&] { return frame().MDIChildCount() == 0 && !told.isEmpty(); },
             [&, box](bool gone) {
                 goneWhileOpen = gone && box->isVisible();
                 QTimer::singleShot(100, box, [box] { CloseModal(box); });
@@ -308,7 +320,8 @@ void TestConversations::serverClosesWhileStatusCloseBoxOpen()
     window->close();
     QVERIFY(goneWhileOpen);
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(menuState(), kConnectedMenu);
+    QCOMPARE(told, QStringLiteral("El servidor ha cerrado la conexión."));
+    QCOMPARE(menuState(), kDisconnectedMenu);
 }
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "protocol/ConnectionEnd.h"
 #include "protocol/LineCutter.h"
 #include "protocol/LineTests.h"
 
@@ -76,6 +77,10 @@ private slots:
     void forEachRunsInTestOrder();
     void pingToken_data();
     void pingToken();
+    void serverFarewell_data();
+    void serverFarewell();
+    void connectionEndText_data();
+    void connectionEndText();
 
     void trim_data();
     void trim();
@@ -296,6 +301,97 @@ void TestProtocol::pingToken()
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, expected);
     QCOMPARE(PingToken(line), expected);
+}
+
+void TestProtocol::serverFarewell_data()
+{
+    QTest::addColumn<Lines>("chunks");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("none") << Lines{"PING :x\r\n:a!b@c PRIVMSG pepe :ERROR :no\r\n"} << QByteArray();
+    QTest::newRow("farewell") << Lines{"x\r\nERROR :Closing Link: pepe (Excess Flood)\r\n"}
+                              << QByteArray("Closing Link: pepe (Excess Flood)");
+    QTest::newRow("with a server name")
+        << Lines{":irc.example.org ERROR :Adiós\r\n"} << QByteArray("Adiós");
+    QTest::newRow("without a colon") << Lines{"ERROR   bye \r\n"} << QByteArray("bye");
+    QTest::newRow("line end alone") << Lines{"ERROR :bye\n"} << QByteArray("bye");
+    QTest::newRow("the last one counts")
+        << Lines{"ERROR :one\r\nERROR :two\r\n"} << QByteArray("two");
+    QTest::newRow("cut between chunks")
+        << Lines{"abc\r\nERR", "OR :Closing", " Link\r\n"} << QByteArray("Closing Link");
+    QTest::newRow("not ended") << Lines{"ERROR :half"} << QByteArray();
+    QTest::newRow("error inside a line") << Lines{"NOTICE * :ERROR :no\r\n"} << QByteArray();
+    QTest::newRow("overlong line is none")
+        << Lines{"ERROR :" + QByteArray(400, 'x'), QByteArray(400, 'y') + "\r\n"} << QByteArray();
+    QTest::newRow("after an overlong line")
+        << Lines{QByteArray(600, 'x'), QByteArray(600, 'y'), "\r\nERROR :bye\r\n"}
+        << QByteArray("bye");
+}
+
+void TestProtocol::serverFarewell()
+{
+    QFETCH(Lines, chunks);
+    QFETCH(QByteArray, expected);
+    ServerFarewell farewell;
+    for (const QByteArray& chunk : chunks)
+        farewell.Feed(chunk);
+    QCOMPARE(farewell.Text(), expected);
+
+    // A new connection starts with nothing, not even the start of a line.
+    farewell.Feed("ERROR :par");
+    farewell.Reset();
+    QCOMPARE(farewell.Text(), QByteArray());
+    farewell.Feed("tial\r\n");
+    QCOMPARE(farewell.Text(), QByteArray());
+}
+
+void TestProtocol::connectionEndText_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QByteArray>("serverError");
+    QTest::addColumn<int>("unsent");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char* name, SocketEnd reason, const QByteArray& serverError,
+                        int unsent, const char* expected) {
+        QTest::newRow(name) << int(reason) << serverError << unsent << QString::fromUtf8(expected);
+    };
+    row("host not found", SocketEnd::HostNotFound, {}, 0,
+        "No se ha podido conectar: no se encuentra el servidor «irc.ejemplo.org».");
+    row("port unusable", SocketEnd::PortUnusable, {}, 0,
+        "No se ha podido conectar: el puerto «66a» no es válido.");
+    row("refused", SocketEnd::Refused, {}, 0,
+        "No se ha podido conectar: el servidor irc.ejemplo.org rechaza la conexión en el "
+        "puerto 66a.");
+    row("unreachable", SocketEnd::Unreachable, {}, 0,
+        "No se ha podido conectar con el servidor irc.ejemplo.org en el puerto 66a.");
+    row("sent before open", SocketEnd::NotOpenYet, {}, 0,
+        "Se ha cortado la conexión con el servidor: se envió una línea antes de que estuviera "
+        "abierta.");
+    row("closed by the server", SocketEnd::ClosedByPeer, {}, 0,
+        "El servidor ha cerrado la conexión.");
+    row("broken", SocketEnd::Broken, {}, 0, "Se ha perdido la conexión con el servidor.");
+    row("closed here", SocketEnd::Closed, {}, 0, "Se ha cerrado la conexión con el servidor.");
+    row("the server's words", SocketEnd::ClosedByPeer, "Closing Link: pepe (Excess Flood)", 0,
+        "El servidor ha cerrado la conexión: Closing Link: pepe (Excess Flood)");
+    row("the server's words, broken after them", SocketEnd::Broken, "Adi\xf3s", 0,
+        "El servidor ha cerrado la conexión: Adiós");
+    row("the server's words, less format codes", SocketEnd::ClosedByPeer,
+        QByteArray("\x02") + "Fuera\x0f <ya>", 0, "El servidor ha cerrado la conexión: Fuera <ya>");
+    row("one line not sent", SocketEnd::ClosedByPeer, {}, 1,
+        "El servidor ha cerrado la conexión.\n\n1 línea no se envió.");
+    row("lines not sent", SocketEnd::Broken, {}, 12,
+        "Se ha perdido la conexión con el servidor.\n\n12 líneas no se enviaron.");
+}
+
+void TestProtocol::connectionEndText()
+{
+    QFETCH(int, reason);
+    QFETCH(QByteArray, serverError);
+    QFETCH(int, unsent);
+    QFETCH(QString, expected);
+    const ConnectionEnd end{SocketEnd(reason), serverError, "irc.ejemplo.org", "66a"};
+    QCOMPARE(ConnectionEndText(end, unsent), expected);
 }
 
 void TestProtocol::trim_data()

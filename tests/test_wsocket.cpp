@@ -152,6 +152,7 @@ enum class Stage { Idle, Connecting, Open, EndedByServer, ClosedByClient };
 } // namespace
 
 Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(SocketEnd)
 
 class TestWSocket : public QObject {
     Q_OBJECT
@@ -209,32 +210,36 @@ private slots:
     {
         QTest::addColumn<QString>("addr");
         QTest::addColumn<QString>("port");
+        QTest::addColumn<SocketEnd>("reason");
+        const SocketEnd badPort = SocketEnd::PortUnusable;
         QTest::newRow("unknown host") << "no-such-host.invalid"
-                                      << "6667";
+                                      << "6667" << SocketEnd::HostNotFound;
         QTest::newRow("letters for port") << "127.0.0.1"
-                                          << "abc";
+                                          << "abc" << badPort;
         QTest::newRow("port 0") << "127.0.0.1"
-                                << "0";
+                                << "0" << badPort;
         QTest::newRow("port above 65535") << "127.0.0.1"
-                                          << "70000";
+                                          << "70000" << badPort;
         QTest::newRow("negative port") << "127.0.0.1"
-                                       << "-1";
+                                       << "-1" << badPort;
         QTest::newRow("empty port") << "127.0.0.1"
-                                    << "";
+                                    << "" << badPort;
         QTest::newRow("blank port") << "127.0.0.1"
-                                    << "   ";
+                                    << "   " << badPort;
     }
     void connectFailureIsReportedDuringTheCall()
     {
         QFETCH(QString, addr);
         QFETCH(QString, port);
+        QFETCH(SocketEnd, reason);
         ws->Addr = addr;
         ws->Port = port;
 
         QCOMPARE(rec->during([&] { ws->Connect(); }), QStringList{"error"});
         Settle();
         QCOMPARE(rec->events, QStringList{"error"});
-        QVERIFY(!ws->IsOpen());
+        QVERIFY(!ws->IsActive());
+        QCOMPARE(ws->EndReason(), reason);
         // Nothing was opened, so there is nothing to close.
         QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
     }
@@ -282,6 +287,7 @@ private slots:
         QCOMPARE(withoutErrors, QStringList{"closed"});
         QCOMPARE(rec->events.constLast(), QString("closed"));
         QVERIFY(!ws->IsOpen());
+        QCOMPARE(ws->EndReason(), SocketEnd::Refused);
 
         // The ended attempt is not ended a second time.
         QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
@@ -306,7 +312,10 @@ private slots:
             return;
 
         QCOMPARE(rec->during([&] { ws->Close(); }), expected);
-        QVERIFY(!ws->IsOpen());
+        QVERIFY(!ws->IsActive());
+        // What ended the connection: this side, unless the server came first.
+        QCOMPARE(ws->EndReason(),
+                 stage == Stage::EndedByServer ? SocketEnd::ClosedByPeer : SocketEnd::Closed);
         Settle();
         QCOMPARE(rec->events, expected); // and nothing later, such as the connection completing
         // The server sees every connection that reached it end.
@@ -342,6 +351,8 @@ private slots:
         QCOMPARE(rec->during([&] { ws->SendStr(data); }), expected);
         Settle();
         QCOMPARE(rec->events, expected);
+        if (stage == Stage::Connecting && !data.isEmpty())
+            QCOMPARE(ws->EndReason(), SocketEnd::NotOpenYet);
         for (int i = 0; i < server->count(); ++i)
             QCOMPARE(server->peer(i).received, QByteArray());
         if (stage == Stage::Connecting && data.isEmpty())
@@ -369,6 +380,7 @@ private slots:
         Settle();
         QCOMPARE(rec->events, expected);
         QVERIFY(!ws->IsOpen());
+        QCOMPARE(ws->EndReason(), SocketEnd::ClosedByPeer);
     }
 
     // A handler that leaves the bytes waiting (or fails) is called again, and the
@@ -535,12 +547,14 @@ private slots:
     void sendFindsTheConnectionBroken_data()
     {
         QTest::addColumn<bool>("reset");
-        QTest::newRow("server closed") << false;
-        QTest::newRow("server reset") << true;
+        QTest::addColumn<SocketEnd>("reason");
+        QTest::newRow("server closed") << false << SocketEnd::ClosedByPeer;
+        QTest::newRow("server reset") << true << SocketEnd::Broken;
     }
     void sendFindsTheConnectionBroken()
     {
         QFETCH(bool, reset);
+        QFETCH(SocketEnd, reason);
         if (!bringTo(Stage::Open))
             return;
 
@@ -557,6 +571,7 @@ private slots:
         Settle();
         QCOMPARE(rec->events.count("closed"), 1);
         QVERIFY(!ws->IsOpen());
+        QCOMPARE(ws->EndReason(), reason);
         QCOMPARE(rec->during([&] { ws->Close(); }), QStringList{});
     }
 
@@ -621,8 +636,61 @@ private slots:
         QCOMPARE(withoutErrors, (QStringList{"data:ERROR :bye\r\n", "closed"}));
     }
 
-    // A send that finds the connection reset while received bytes still wait: the bytes are
-    // handled and the end reported, both before the send returns.
+    // The server sends its last text and closes while the client is busy: the end is known
+    // while much of that text still waits, staged for delivery or in the socket's read-ahead.
+    // Every byte is delivered, whatever the handlers send meanwhile, and then the end, once.
+    void everyByteBeforeTheEndIsDelivered_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("declined"); // offers the handler leaves waiting at first
+        QTest::addColumn<bool>("sends");   // the handler sends on every delivery, as a PONG
+        QTest::newRow("tail staged") << 100 << 3 << false;
+        QTest::newRow("tail staged, sends") << 100 << 3 << true;
+        QTest::newRow("read-ahead") << 60000 << 0 << false;
+        QTest::newRow("read-ahead, sends") << 60000 << 0 << true;
+        QTest::newRow("read-ahead staged, sends") << 60000 << 3 << true;
+        QTest::newRow("beyond the read-ahead, sends") << 150000 << 0 << true;
+    }
+    void everyByteBeforeTheEndIsDelivered()
+    {
+        QFETCH(int, size);
+        QFETCH(int, declined);
+        QFETCH(bool, sends);
+        if (!bringTo(Stage::Open))
+            return;
+        QByteArray text;
+        for (int i = 0; text.size() < size; ++i)
+            text += "line " + QByteArray::number(i) + "\r\n";
+        QByteArray got;
+        int offers = 0;
+        ws->OnDataAvailable = [&] {
+            if (++offers <= declined)
+                return;
+            got += ws->ReceiveStr();
+            rec->events << "data";
+            if (sends)
+                ws->SendStr("PONG :x\r\n");
+        };
+        server->write(0, text);
+        server->drop(0);
+        QThread::msleep(50); // the text and the end reach the client before its event loop runs
+
+        QVERIFY(rec->waitFor("closed"));
+        Settle();
+        QCOMPARE(got.size(), text.size());
+        QVERIFY(got == text);
+        QCOMPARE(rec->events.count("closed"), 1);
+        QCOMPARE(rec->events.constLast(), QString("closed"));
+        QCOMPARE(rec->events.count("error"), 0);
+        QVERIFY(!ws->IsOpen());
+        // A send that reaches the server after its close can be what finds the end.
+        if (!sends)
+            QCOMPARE(ws->EndReason(), SocketEnd::ClosedByPeer);
+    }
+
+    // A send that finds the connection reset while received bytes still wait: the send
+    // returns without an event, then the bytes are handled and the end reported after them, so
+    // that a handler that sent is never overtaken by the text after its own.
     void sendOnResetConnectionDeliversWaitingBytesThenEnds()
     {
         if (!bringTo(Stage::Open))
@@ -637,11 +705,11 @@ private slots:
         QThread::msleep(200); // the reset arrives while no event is handled
 
         reading = true;
-        const QStringList during = rec->during([&] { ws->SendStr("PING :x\r\n"); });
-        QStringList withoutErrors = during;
-        withoutErrors.removeAll("error");
-        withoutErrors.removeAll("unread");
-        QCOMPARE(withoutErrors, (QStringList{"data:ERROR :bye\r\n", "closed"}));
+        rec->events.clear();
+        QCOMPARE(rec->during([&] { ws->SendStr("PING :x\r\n"); }), QStringList{});
+        QVERIFY(rec->waitFor("closed"));
+        Settle();
+        QCOMPARE(rec->events, (QStringList{"data:ERROR :bye\r\n", "closed"}));
         QVERIFY(!ws->IsOpen());
     }
 

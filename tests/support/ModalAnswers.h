@@ -42,20 +42,23 @@ inline void CloseModal(QWidget* modal)
         modal->close();
 }
 
-// Runs answer(dialog) on the next modal widget that opens, from the event loop, once.
-// The answer must close the dialog (accept, reject, click a button).
-inline void AnswerNextModal(std::function<void(QWidget*)> answer)
+// Runs answer(dialog) on the next modal widget that opens, from the event loop, once; when
+// which is given, on the next one for which it holds. The answer must close the dialog (accept,
+// reject, click a button).
+inline void AnswerNextModal(std::function<void(QWidget*)> answer,
+                            std::function<bool(QWidget*)> which = {})
 {
     auto* timer = new QTimer(&PendingAnswers());
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer = std::move(answer)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(modal);
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, answer = std::move(answer), which = std::move(which)] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (!modal || !modal->isVisible() || (which && !which(modal)))
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         answer(modal);
+                     });
     timer->start();
 }
 
@@ -95,17 +98,22 @@ inline void AnswerInputBox(const QString& text, bool ok = true, QString* caption
     });
 }
 
-// Records the text and caption of the next message box and presses its (first) button.
-inline void AnswerMessageBox(QString* text = nullptr, QString* caption = nullptr)
+// Records the text and caption of the next message box (other than the box besides, when
+// given) and presses its (first) button; a dialog under it is left alone.
+inline void AnswerMessageBox(QString* text = nullptr, QString* caption = nullptr,
+                             QPointer<QWidget> besides = nullptr)
 {
-    AnswerNextModal([text, caption](QWidget* box) {
-        auto* message = qobject_cast<QMessageBox*>(box);
-        if (text)
-            *text = message ? message->text() : QString();
-        if (caption)
-            *caption = box->windowTitle();
-        CloseModal(box);
-    });
+    AnswerNextModal(
+        [text, caption](QWidget* box) {
+            if (text)
+                *text = static_cast<QMessageBox*>(box)->text();
+            if (caption)
+                *caption = box->windowTitle();
+            CloseModal(box);
+        },
+        [besides](QWidget* modal) {
+            return modal != besides && qobject_cast<QMessageBox*>(modal) != nullptr;
+        });
 }
 
 // For steps that must show no message box: while it lives, every message box that opens is
