@@ -11,7 +11,9 @@ void TForm1::EntrarenCanal1Click()
 {
     ShowModal(*form5_);
     const QByteArray channel = form5_->CanalElegido;
-    if (channel.isEmpty())
+    // Nothing to join when the connection ended while the chooser was open: the user has been
+    // told, and the menu is back to its disconnected state.
+    if (channel.isEmpty() || Conectar1->isEnabled())
         return;
     WSocket1->SendStr("JOIN #" + channel + "\r\n");
     reactions_.AppendToStatusWindows("Entrando en el Canal " + channel);

@@ -379,10 +379,13 @@ void TestChannels::connectionEndsWhileChooserOpen()
             });
     });
     app_->server.send(kModeLine);
-    QVERIFY(QTest::qWaitFor([&] { return channel("#linux") != nullptr; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty() && !chooser().isVisible(); }, 5000));
+    QCoreApplication::processEvents();
 
-    // The JOIN met the closed connection; no status window is left to say so, and the channel
-    // window opened all the same.
+    // The end was told while the chooser was open: "Entrar" then joins nothing.
+    QCOMPARE(chooser().CanalElegido, QByteArray("linux"));
+    QCOMPARE(channel("#linux"), nullptr);
+    QCOMPARE(frame().MDIChildCount(), 0);
     QVERIFY(statusWindow.isNull());
     QCOMPARE(app_->windows("#Status").size(), 0);
     QVERIFY(!app_->server.received.contains("JOIN"));
