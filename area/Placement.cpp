@@ -78,7 +78,7 @@ std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
     const int count = static_cast<int>(sizes.size());
     if (count == 0)
         return {};
-    const QSize smallest = Smallest(measures, free);
+    QSize smallest = Smallest(measures, free);
     const int step = std::max(1, measures.titleBar);
     const int columns = CeilDiv(count, StepsPerColumn(measures, free));
     const int rows = CeilDiv(count, columns);
@@ -87,7 +87,14 @@ std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
     int reach = measures.captionLeft + measures.grab;
     int across = step;
     if (columns > 1) {
-        const int room = free.width() - smallest.width() - (columns - 1) * reach;
+        int room = free.width() - smallest.width() - (columns - 1) * reach;
+        if (room < 0) {
+            // Crowded: the last column's windows are made narrower, down to a title bar with
+            // caption to grab and its buttons.
+            smallest.setWidth(std::max(free.width() - (columns - 1) * reach,
+                                       std::min(smallest.width(), reach + measures.captionRight)));
+            room = free.width() - smallest.width() - (columns - 1) * reach;
+        }
         if (room < 0) {
             across = 0;
             reach = std::max(0, (free.width() - smallest.width()) / (columns - 1));

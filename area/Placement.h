@@ -24,10 +24,10 @@ struct AreaMeasures {
 };
 
 // The place of minimized window number slot along the bottom, left to right and then upwards,
-// when used places are in use; when the rows would not fit, the places are made narrower so
-// that every one stays inside the area.
+// while the first used places are taken; when the rows would not fit, the places are made
+// narrower so that every one stays inside the area.
 QRect MinimizedSlot(const AreaMeasures& measures, int slot, int used);
-// The part of the area above the rows of minimized windows that used places take; never lower
+// The part of the area above the rows that the first used minimized places take; never lower
 // than the smallest window.
 QRect AboveMinimized(const AreaMeasures& measures, int used);
 
@@ -35,7 +35,7 @@ QRect AboveMinimized(const AreaMeasures& measures, int used);
 // a title bar lower and to the right of the one before and made small enough to lie inside
 // free. When free cannot hold another step a new column starts to the right, far enough that
 // the windows of the column before keep caption to grab; with many columns the steps to the
-// right get shorter.
+// right get shorter, and when even that is not enough the last column's windows get narrower.
 std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
                            const std::vector<QSize>& sizes);
 // A new window: its size where that fits, at cascade step number step in one column that

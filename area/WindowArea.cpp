@@ -22,7 +22,7 @@ constexpr int kMinimizedWidth = 160;
 // The smallest size the border can give a window.
 constexpr QSize kSmallest(120, 60);
 // The rows of text below the title bar that placing a window leaves it at least.
-constexpr int kSmallestRows = 3;
+constexpr int kSmallestRows = 6;
 
 // Screen readers meet each framed window as a window, named as its title bar.
 QAccessibleInterface* AccessibleSubWindow(const QString& className, QObject* object)

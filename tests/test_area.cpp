@@ -18,7 +18,7 @@ AreaMeasures DefaultMeasures(QSize area = QSize(452, 282))
     measures.captionLeft = 20;
     measures.captionRight = 54;
     measures.grab = 36;
-    measures.smallest = QSize(120, 61);
+    measures.smallest = QSize(120, 100);
     measures.minimized = QSize(160, 22);
     return measures;
 }
@@ -158,7 +158,8 @@ void TestArea::cascade()
     VerifyInsideAndReachable(measures, free, places);
     for (std::size_t i = 0; i < places.size(); ++i) {
         QVERIFY(places[i].height() >= measures.smallest.height());
-        QVERIFY(places[i].width() >= measures.smallest.width());
+        QVERIFY(places[i].width() >=
+                measures.captionLeft + measures.grab + measures.captionRight);
         // Each further down, or in a column further right.
         if (i > 0)
             QVERIFY(places[i].y() > places[i - 1].y() || places[i].x() > places[i - 1].x());
@@ -217,11 +218,11 @@ void TestArea::newWindow_data()
                                            << QRect(0, 0, 435, 260);
     QTest::newRow("a size that fits is kept") << area << 0 << 2 << QSize(200, 150)
                                               << QRect(36, 36, 200, 150);
-    // Thirteen steps fit above the smallest window: the fifteenth is the second again.
-    QTest::newRow("starts again when full") << area << 0 << 14 << QSize(200, 150)
+    // Eleven steps fit above the smallest window: the thirteenth is the second again.
+    QTest::newRow("starts again when full") << area << 0 << 12 << QSize(200, 150)
                                             << QRect(18, 18, 200, 150);
     QTest::newRow("never below the smallest") << area << 0 << 0 << QSize(40, 20)
-                                              << QRect(0, 0, 120, 61);
+                                              << QRect(0, 0, 120, 100);
     QTest::newRow("area smaller than the smallest")
         << QSize(100, 50) << 0 << 3 << QSize(435, 304) << QRect(0, 0, 100, 50);
 }
