@@ -123,12 +123,41 @@ QRect CascadeStep(const AreaMeasures& measures, const QRect& free, int step, QSi
     return QRect(at, FittedSize(size, smallest, free, at));
 }
 
+namespace {
+
+// How many columns tiling count windows takes: as few as keep each window as high as the
+// smallest. When the smallest size cannot hold them all, the rows and columns that keep the
+// windows closest to the smallest size in both directions, no lower than a title bar.
+int TileColumns(const AreaMeasures& measures, const QRect& free, int count)
+{
+    const QSize smallest = Smallest(measures, free).expandedTo(QSize(1, 1));
+    const int columns = CeilDiv(count, std::max(1, free.height() / smallest.height()));
+    if (free.width() / columns >= smallest.width())
+        return columns;
+    const int mostRows =
+        std::max(1, std::min(count, free.height() / std::max(1, measures.minimized.height())));
+    int best = 1;
+    long bestFit = -1;
+    for (int rows = 1; rows <= mostRows; ++rows) {
+        const int across = CeilDiv(count, rows);
+        // The smaller of the two proportions to the smallest size, in thousandths.
+        const long fit = std::min(1000L * (free.width() / across) / smallest.width(),
+                                  1000L * (free.height() / rows) / smallest.height());
+        if (fit > bestFit) {
+            bestFit = fit;
+            best = across;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 std::vector<QRect> Tile(const AreaMeasures& measures, const QRect& free, int count)
 {
     if (count <= 0)
         return {};
-    const int smallest = std::max(1, Smallest(measures, free).height());
-    const int columns = CeilDiv(count, std::max(1, free.height() / smallest));
+    const int columns = TileColumns(measures, free, count);
     std::vector<QRect> places;
     places.reserve(static_cast<std::size_t>(count));
     // The first columns take one window more when they do not share evenly; each column

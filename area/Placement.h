@@ -42,7 +42,8 @@ std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
 // starts again at the top when full.
 QRect CascadeStep(const AreaMeasures& measures, const QRect& free, int step, QSize size);
 // Tiling count windows in free: one above another, as wide as free, in columns as well when
-// a window would be lower than the smallest; no two overlap.
+// a window would be lower than the smallest; no two overlap. Too many for the smallest size,
+// they are made smaller alike in width and height, never lower than a title bar.
 std::vector<QRect> Tile(const AreaMeasures& measures, const QRect& free, int count);
 
 // Where a window moved to window goes instead: its title bar below the area's top and above

@@ -191,10 +191,16 @@ void TestArea::tile()
     const QRect free = AboveMinimized(measures, minimized);
     const std::vector<QRect> places = Tile(measures, free, count);
     QCOMPARE(static_cast<int>(places.size()), count);
+    // Where the smallest size holds them all, each keeps it; else none is lower than the
+    // title bar and frame that a minimized window shows.
+    const bool roomy = count <= (free.width() / measures.smallest.width()) *
+                                    (free.height() / measures.smallest.height());
+    const QSize least = roomy ? measures.smallest : QSize(1, measures.minimized.height());
     QRegion covered;
     for (const QRect& place : places) {
         QVERIFY2(free.contains(place), qPrintable(Describe(place)));
-        QVERIFY2(place.height() >= measures.smallest.height(), qPrintable(Describe(place)));
+        QVERIFY2(place.width() >= least.width() && place.height() >= least.height(),
+                 qPrintable(Describe(place)));
         QVERIFY2(!covered.intersects(place), qPrintable(Describe(place) + " overlaps"));
         covered += place;
     }
