@@ -122,6 +122,8 @@ void TestFrame::arrangedWindowsStayInReach_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("minimized");
+    // As opened, each new window placed a step further.
+    QTest::newRow("opened") << QString() << 0;
     for (const char* command : {"Cascada", "Mosaico"})
         for (const int minimized : {0, 2}) {
             const QByteArray name = QByteArray(command) + ", " + QByteArray::number(minimized) +
@@ -141,7 +143,8 @@ void TestFrame::arrangedWindowsStayInReach()
         opened.append(openPrivate(nick));
     for (int i = 0; i < minimized; ++i)
         opened[i]->showMinimized();
-    (command == "Cascada" ? frame().Cascada1 : frame().Mosaico1)->trigger();
+    if (!command.isEmpty())
+        (command == "Cascada" ? frame().Cascada1 : frame().Mosaico1)->trigger();
 
     const QRect area = frame().ClientArea->rect();
     // Back to front: each window's caption keeps a piece wider than two title bars that no
