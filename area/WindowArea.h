@@ -1,6 +1,8 @@
 // The main window's client area and the framed windows inside it: activation, stacking,
-// moving and sizing by the border, minimizing, maximizing and cascading. Opening, activating
-// and closing a window cost the same however many windows are open.
+// moving and sizing by the border, minimizing, maximizing, cascading and tiling, and the keys
+// of a standard MDI frame. The order and the places are decided by ActivationOrder and
+// Placement; these widgets apply them. Opening, activating and closing a window cost the same
+// however many windows are open.
 #pragma once
 
 #include "area/ActivationOrder.h"
@@ -102,8 +104,8 @@ public:
     ~WindowArea() override;
 
     void setBackground(const QBrush& background);
-    // Puts a window into the area, placed below and to the right of the one placed before it.
-    // It is shown and activated by the caller.
+    // Puts a window into the area at the cascade's next step, made smaller where its size does
+    // not fit. It is shown and activated by the caller.
     void addSubWindow(SubWindow* window);
     SubWindow* activeSubWindow() const { return order_.Active(); }
     // Activates a shown window of the area: it goes to the front and takes the keyboard.
