@@ -8,7 +8,7 @@
 #include "platform/ShowModal.h"
 #include "platform/Text.h"
 #include "platform/WSocket.h"
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -125,31 +125,24 @@ void TForm1::FormShow()
 
 // ---- window list ----
 
-// windows_ holds the most recently activated window last, so that a new window and the window
-// activated last cost the same however many are open; position i counts from the end.
+// The list is the area's activation order, the one activated last first: the area holds the
+// conversation windows only, and a window is in it from its showing to its retiring.
 
 int TForm1::MDIChildCount()
 {
-    return static_cast<int>(windows_.size());
+    return ClientArea->subWindowCount();
 }
 
 ConversationWindow* TForm1::MDIChildren(int i)
 {
-    const auto count = static_cast<int>(windows_.size());
-    if (i < 0 || i >= count)
-        return nullptr;
-    return windows_[count - 1 - i];
+    return static_cast<ConversationWindow*>(ClientArea->subWindowAt(i));
 }
 
 void TForm1::WindowActivated(ConversationWindow* window)
 {
-    if (window == nullptr)
-        return;
-    const auto it = std::find(windows_.rbegin(), windows_.rend(), window);
-    if (it == windows_.rend())
-        return;
-    std::rotate(it.base() - 1, it.base(), windows_.end());
-    GiveKeyboard(window);
+    // A click into one of the window's parts leaves the keyboard there.
+    if (window && !ClientArea->activatedFromPart())
+        GiveKeyboard(window);
 }
 
 void TForm1::GiveKeyboard(ConversationWindow* window)
@@ -164,7 +157,8 @@ void TForm1::GiveKeyboard(ConversationWindow* window)
         this,
         [this] {
             const QPointer<ConversationWindow> window = std::exchange(keyboardFor_, nullptr);
-            if (window && ClientArea->activeSubWindow() == window)
+            // A minimized window shows no part to take it; restoring gives the keyboard back.
+            if (window && ClientArea->activeSubWindow() == window && !window->isMinimized())
                 window->TakeKeyboard(
                     KeyboardOnOpening(Opener::User, false, window->InputField() != nullptr));
         },
@@ -190,7 +184,6 @@ QLineEdit* TForm1::FieldBeingTyped() const
 
 void TForm1::AddConversationWindow(ConversationWindow* window)
 {
-    windows_.push_back(window);
     captions_[window->Caption()].push_back(window);
     ClientArea->addSubWindow(window);
     window->show();
@@ -217,10 +210,6 @@ QByteArray TForm1::Nick() const
 
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
-    const auto it = std::find(windows_.rbegin(), windows_.rend(), window);
-    if (it == windows_.rend())
-        return;
-    windows_.erase(it.base() - 1);
     Unindex(window, window->Caption());
 }
 
@@ -236,7 +225,7 @@ void TForm1::Unindex(ConversationWindow* window, const QByteArray& caption)
 
 void TForm1::CaptionChanged(ConversationWindow* window, const QByteArray& old)
 {
-    if (std::find(windows_.rbegin(), windows_.rend(), window) == windows_.rend())
+    if (window->IsRetired())
         return;
     Unindex(window, old);
     captions_[window->Caption()].push_back(window);
@@ -251,9 +240,9 @@ std::vector<ChatWindow*> TForm1::Captioned(const QByteArray& caption)
         return {found->front()};
     // Several windows share the caption: in the list's order, the one activated last first.
     std::vector<ChatWindow*> ordered;
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-        if ((*it)->Caption() == caption)
-            ordered.push_back(*it);
+    for (int i = 0; i < MDIChildCount(); ++i)
+        if (MDIChildren(i)->Caption() == caption)
+            ordered.push_back(MDIChildren(i));
     return ordered;
 }
 
@@ -361,33 +350,7 @@ void TForm1::Cascada1Click()
 
 void TForm1::Mosaico1Click()
 {
-    // One window above another, each as wide as the client area; minimized windows keep
-    // their row at the bottom.
-    QList<SubWindow*> tiled;
-    int iconRow = 0;
-    Walk(
-        *this,
-        [&](ConversationWindow* window) {
-            if (!window->isVisible())
-                return false;
-            if (window->isMinimized())
-                iconRow = std::max(iconRow, window->height());
-            else
-                tiled.append(window);
-            return false;
-        },
-        Visit::EvenClosing);
-    if (tiled.isEmpty())
-        return;
-    const QRect area = ClientArea->rect();
-    const int height = std::max(1, (area.height() - iconRow) / static_cast<int>(tiled.size()));
-    int top = 0;
-    for (SubWindow* window : tiled) {
-        if (window->isMaximized())
-            window->showNormal();
-        window->setGeometry(0, top, area.width(), height);
-        top += height;
-    }
+    ClientArea->tileSubWindows();
 }
 
 void TForm1::Acercade1Click()
@@ -408,13 +371,12 @@ void TForm1::WSocket1DataAvailable()
 
 void TForm1::WSocket1SessionClosed()
 {
-    // Every conversation window goes at once, without its close handling. The list is empty
+    // Every conversation window goes at once, without its close handling. The index is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.
-    const std::vector<ConversationWindow*> leaving = std::exchange(windows_, {});
     captions_.clear();
-    for (ConversationWindow* window : leaving)
-        window->Retire();
+    for (SubWindow* window : ClientArea->subWindowList(WindowArea::ActivationHistoryOrder))
+        static_cast<ConversationWindow*>(window)->Retire();
     // The menu follows the connection; an end the user did not ask for is told.
     SetMenuConnected(false);
     if (!endingByUser_)

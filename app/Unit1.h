@@ -1,5 +1,5 @@
 // TForm1: the main window. Its menu carries every command; its client area holds the
-// conversation windows, which it keeps in a list, most recently activated first.
+// conversation windows, listed in the area's activation order, most recently activated first.
 #pragma once
 
 #include "protocol/ClientWindows.h"
@@ -116,10 +116,7 @@ private:
     // The texts of the ends not told yet, the oldest first; whether a box of them is open.
     QStringList untoldEnds_;
     bool tellingEnds_ = false;
-    // The conversation windows, the most recently activated last. A window leaves it when it is
-    // retired and in its own destructor, so it never holds a window that is gone.
-    std::vector<ConversationWindow*> windows_;
-    // The same windows by caption, so that finding the window of a message does not visit
+    // The conversation windows by caption, so that finding the window of a message does not visit
     // every window: a message from each of ten thousand senders would otherwise cost a walk.
     QHash<QByteArray, std::vector<ConversationWindow*>> captions_;
     // The window to get the keyboard once the current event is done: one pending hand-over

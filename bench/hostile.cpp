@@ -14,7 +14,7 @@
 #include "windows/Unit4.h"
 
 #include <QElapsedTimer>
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include <QTemporaryDir>
 
 #include <algorithm>

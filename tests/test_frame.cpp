@@ -1,10 +1,22 @@
 // The main window driven through its menu: start-up, the menu's states, Cascada and Mosaico,
 // the About box while data arrives, and closing the main window.
 #include "support/AppTest.h"
+#include "support/TitleBar.h"
 
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegion>
+
+namespace {
+
+// Where a window's caption lies in its title bar, in the area's coordinates.
+QRect Caption(SubWindow* window)
+{
+    return TitleBarPartRect(window, QStyle::SC_TitleBarLabel).translated(window->pos());
+}
+
+} // namespace
 
 class TestFrame : public QObject, protected AppTest {
     Q_OBJECT
@@ -15,6 +27,9 @@ private slots:
     void startsDisconnected();
     void arrangeWithoutWindows();
     void mosaicoTilesWindowsAboveEachOther();
+    void windowListIsTheAreasOrder();
+    void arrangedWindowsStayInReach_data();
+    void arrangedWindowsStayInReach();
     void dataHandledWhileAboutBoxOpen();
     void closingMainWindowSendsNothing();
 };
@@ -74,6 +89,79 @@ void TestFrame::mosaicoTilesWindowsAboveEachOther()
     QCOMPARE(upper.width(), width);
     QCOMPARE(lower.width(), width);
     QVERIFY(upper.height() > 0 && lower.height() > 0);
+}
+
+void TestFrame::windowListIsTheAreasOrder()
+{
+    QVERIFY(connectClient());
+    ConversationWindow* estado = status();
+    TForm4* ana = openPrivate("ana");
+    TForm4* luis = openPrivate("luis");
+    const auto listed = [this] {
+        QList<ConversationWindow*> windows;
+        for (int i = 0; i < frame().MDIChildCount(); ++i)
+            windows.append(frame().MDIChildren(i));
+        return windows;
+    };
+    using List = QList<ConversationWindow*>;
+    QCOMPARE(listed(), (List{luis, ana, estado}));
+    frame().ClientArea->setActiveSubWindow(estado);
+    QCOMPARE(listed(), (List{estado, luis, ana}));
+    // Ctrl+Tab sends the active window to the end, in the area and in the list alike.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(listed(), (List{luis, ana, estado}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(listed(), (List{estado, luis, ana}));
+    QVERIFY(luis->close());
+    QTRY_COMPARE(listed(), (List{estado, ana}));
+    QCOMPARE(frame().MDIChildren(2), nullptr);
+}
+
+void TestFrame::arrangedWindowsStayInReach_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("minimized");
+    // As opened, each new window placed a step further.
+    QTest::newRow("opened") << QString() << 0;
+    for (const char* command : {"Cascada", "Mosaico"})
+        for (const int minimized : {0, 2}) {
+            const QByteArray name = QByteArray(command) + ", " + QByteArray::number(minimized) +
+                                    " minimized";
+            QTest::newRow(name.constData()) << QString(command) << minimized;
+        }
+}
+
+void TestFrame::arrangedWindowsStayInReach()
+{
+    QFETCH(QString, command);
+    QFETCH(int, minimized);
+    QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+    QVERIFY(connectClient());
+    QList<ConversationWindow*> opened{status()};
+    for (const QByteArray nick : {"ana", "luis", "pedro", "rosa"})
+        opened.append(openPrivate(nick));
+    for (int i = 0; i < minimized; ++i)
+        opened[i]->showMinimized();
+    if (!command.isEmpty())
+        (command == "Cascada" ? frame().Cascada1 : frame().Mosaico1)->trigger();
+
+    const QRect area = frame().ClientArea->rect();
+    // Back to front: each window's caption keeps a piece wider than two title bars that no
+    // window above covers.
+    const QList<SubWindow*> stacked = frame().ClientArea->subWindowList();
+    for (qsizetype i = 0; i < stacked.size(); ++i) {
+        SubWindow* window = stacked[i];
+        QVERIFY2(area.contains(window->geometry()), qPrintable(window->windowTitle()));
+        QRegion seen(Caption(window));
+        for (qsizetype above = i + 1; above < stacked.size(); ++above)
+            seen -= stacked[above]->geometry();
+        const int titleBar = Caption(window).height();
+        bool reachable = false;
+        for (const QRect& piece : seen)
+            reachable |= piece.width() >= 2 * titleBar && piece.height() == titleBar;
+        QVERIFY2(reachable, qPrintable(window->windowTitle()));
+    }
 }
 
 void TestFrame::dataHandledWhileAboutBoxOpen()

@@ -5,7 +5,7 @@
 
 #include "windows/FindBar.h"
 
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>

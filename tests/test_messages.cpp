@@ -8,7 +8,7 @@
 #include "windows/Unit2.h"
 #include "windows/Unit4.h"
 
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include <QToolButton>
 #include <QtTest>
 

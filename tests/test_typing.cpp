@@ -6,7 +6,7 @@
 
 #include "protocol/UserInput.h"
 
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include <QClipboard>
 #include <QProxyStyle>
 #include <QStyleOptionTitleBar>
@@ -74,6 +74,10 @@ private slots:
     void tabVisitsTheWindowsPartsInOrder();
     void privateMessageWhileNotTyping();
     void privateMessageWhileTyping();
+    void clickIntoInactiveConversationKeepsTheKeyboard();
+    void restoredWindowGivesTheFieldBack_data();
+    void restoredWindowGivesTheFieldBack();
+    void findInMinimizedWindowRestoresIt();
 
     void captionShownExactly_data();
     void captionShownExactly();
@@ -412,6 +416,77 @@ void TestTyping::tabVisitsTheWindowsPartsInOrder()
         QTest::keyClick(focused(), Qt::Key_Tab);
         QCOMPARE(focused(), parts[i % parts.size()]);
     }
+}
+
+void TestTyping::clickIntoInactiveConversationKeepsTheKeyboard()
+{
+    TForm2* first = joinedChannel("uno");
+    QVERIFY(first);
+    server_->send(":ana!ana@pc PRIVMSG #uno :texto para copiar\r\n");
+    QVERIFY(server_->sync());
+    TForm2* second = join("dos");
+    QVERIFY(second);
+    QTRY_COMPARE(focused(), second->Edit1);
+
+    // A click into the conversation of the inactive window, then select all and copy.
+    QTest::mouseClick(first->Memo1, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(frame().ClientArea->activeSubWindow(), first);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(focused(), first->Memo1);
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(focused(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY2(QGuiApplication::clipboard()->text().contains("texto para copiar"),
+             qPrintable(QGuiApplication::clipboard()->text()));
+}
+
+void TestTyping::restoredWindowGivesTheFieldBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("activated by its title bar") << "click";
+    QTest::newRow("activated by Ctrl+Tab") << "ctrl-tab";
+}
+
+void TestTyping::restoredWindowGivesTheFieldBack()
+{
+    QFETCH(QString, how);
+    TForm2* first = joinedChannel("uno");
+    QVERIFY(first);
+    TForm2* second = join("dos");
+    QVERIFY(second);
+    QTRY_COMPARE(focused(), second->Edit1);
+    // Typing in the second window, the user minimizes it, goes to the first and comes back.
+    QTest::keyClicks(second->Edit1, "hola");
+    second->showMinimized();
+    frame().ClientArea->setActiveSubWindow(first);
+    QTRY_COMPARE(focused(), first->Edit1);
+    if (how == "click")
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(second->width() / 3, 6));
+    else
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(frame().ClientArea->activeSubWindow(), second);
+    QVERIFY(second->isMinimized());
+    QCoreApplication::sendPostedEvents();
+
+    QTest::keyClick(focused(), Qt::Key_F5, Qt::ControlModifier);
+    QVERIFY(!second->isMinimized());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(focused(), second->Edit1);
+    QTest::keyClicks(focused(), " mundo");
+    QCOMPARE(second->Edit1->text(), QStringLiteral("hola mundo"));
+}
+
+void TestTyping::findInMinimizedWindowRestoresIt()
+{
+    TForm2* channel = joinedChannel("uno");
+    QVERIFY(channel);
+    channel->showMinimized();
+    QCOMPARE(focused(), channel);
+    QTest::keyClick(focused(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!channel->isMinimized());
+    // The find field shows, with the keyboard.
+    auto* find = qobject_cast<QLineEdit*>(focused());
+    QVERIFY(find && find->isVisible());
+    QVERIFY(channel->Memo1->isAncestorOf(find));
 }
 
 void TestTyping::privateMessageWhileNotTyping()

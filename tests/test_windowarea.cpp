@@ -1,14 +1,16 @@
 // The window area on its own: which window is active after each way of activating, closing,
 // hiding and cycling; the title bar's buttons; where the keyboard goes.
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
+#include "support/TitleBar.h"
 #include "windows/BodyGeometry.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QSignalSpy>
-#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -44,19 +46,6 @@ protected:
     }
 };
 
-// The middle of one of the title bar's parts, as the style lays it out.
-QPoint TitleBarPart(SubWindow* window, QStyle::SubControl part)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(window);
-    option.subControls = QStyle::SC_All;
-    option.titleBarFlags = window->windowFlags();
-    option.titleBarState = window->windowState();
-    option.rect = QRect(0, 0, window->width(),
-                        window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
-    return window->style()->subControlRect(QStyle::CC_TitleBar, &option, part, window).center();
-}
-
 } // namespace
 
 class TestWindowArea : public QObject {
@@ -78,6 +67,11 @@ private slots:
     void keyboardReturnsWhereItWas();
     void systemMenu_data();
     void systemMenu();
+    void keyboardRestoresMinimized_data();
+    void keyboardRestoresMinimized();
+    void keysMaximizeAndCycle();
+    void titleBarStaysInReach();
+    void minimizedStayInside();
 
 private:
     Framed* open(const QString& title);
@@ -353,6 +347,120 @@ void TestWindowArea::systemMenu()
     menu->close();
     QVERIFY(window->isMaximized());
     QTRY_VERIFY(!menu);
+}
+
+void TestWindowArea::keyboardRestoresMinimized_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("wasMaximized");
+    QTest::newRow("Alt+- then Restaurar") << "menu" << false;
+    QTest::newRow("Alt+- then Restaurar, was maximized") << "menu" << true;
+    QTest::newRow("Ctrl+F5") << "ctrl-f5" << false;
+    QTest::newRow("Ctrl+F5, was maximized") << "ctrl-f5" << true;
+    QTest::newRow("Enter") << "enter" << false;
+}
+
+void TestWindowArea::keyboardRestoresMinimized()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, wasMaximized);
+    open("otra");
+    Framed* window = open("ventana");
+    window->move(30, 40);
+    const QRect normal = window->geometry();
+    window->second->setFocus();
+    if (wasMaximized)
+        window->showMaximized();
+    window->showMinimized();
+    // The minimized window holds the keyboard itself: none of its parts shows.
+    QCOMPARE(QApplication::focusWidget(), window);
+
+    if (how == "menu") {
+        QTest::keyClick(window, Qt::Key_Minus, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QStringList enabled;
+        for (QAction* action : menu->actions())
+            if (action->isEnabled() && !action->isSeparator())
+                enabled.append(action->text());
+        QCOMPARE(enabled, (QStringList{"&Restaurar", "Ma&ximizar", "&Cerrar"}));
+        // The entry by its underlined letter.
+        QTest::keyClick(menu, Qt::Key_R);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    } else if (how == "ctrl-f5") {
+        QTest::keyClick(window, Qt::Key_F5, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+    QVERIFY(!window->isMinimized());
+    // Back as it was before minimizing.
+    QCOMPARE(window->isMaximized(), wasMaximized);
+    QCOMPARE(window->geometry(), wasMaximized ? area_->rect() : normal);
+    QCOMPARE(QApplication::focusWidget(), window->second);
+}
+
+void TestWindowArea::keysMaximizeAndCycle()
+{
+    Framed* a = open("a");
+    Framed* b = open("b");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ControlModifier);
+    QVERIFY(b->isMaximized());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    QCOMPARE(area_->activeSubWindow(), a);
+    QCOMPARE(history(), (QList<SubWindow*>{b, a}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(area_->activeSubWindow(), b);
+}
+
+void TestWindowArea::titleBarStaysInReach()
+{
+    Framed* window = open("ventana");
+    window->move(100, 100);
+    const int titleBar = TitleBarPartRect(window, QStyle::SC_TitleBarLabel).height();
+    // How much of the caption lies inside the area.
+    const auto captionInside = [&] {
+        const QRect caption = TitleBarPartRect(window, QStyle::SC_TitleBarLabel);
+        return QRect(window->pos() + caption.topLeft(), caption.size())
+            .intersected(area_->rect())
+            .width();
+    };
+    // Dragged by the caption far up and to the left.
+    const QPoint grip = TitleBarPartRect(window, QStyle::SC_TitleBarLabel).center();
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    const QPoint far = window->mapToGlobal(grip) - QPoint(900, 600);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(window->mapFromGlobal(far)), QPointF(far),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drag);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(far));
+    QCOMPARE(window->y(), 0);
+    QVERIFY2(captionInside() >= 2 * titleBar, qPrintable(QString::number(window->x())));
+
+    // The area shrinks below a window: the window comes back within reach.
+    window->move(500, 400);
+    frame_->resize(300, 200);
+    QTRY_COMPARE(area_->size(), QSize(300, 200));
+    QVERIFY(window->y() + titleBar <= area_->height());
+    QVERIFY2(captionInside() >= 2 * titleBar, qPrintable(QString::number(window->x())));
+}
+
+void TestWindowArea::minimizedStayInside()
+{
+    std::vector<Framed*> windows;
+    for (int i = 0; i < 40; ++i) {
+        windows.push_back(open(QString::number(i)));
+        windows.back()->showMinimized();
+    }
+    // The main window's default size.
+    frame_->resize(452, 282);
+    QTRY_COMPARE(area_->size(), QSize(452, 282));
+    QRegion covered;
+    for (Framed* window : windows) {
+        QVERIFY2(area_->rect().contains(window->geometry()), qPrintable(window->windowTitle()));
+        QVERIFY(!covered.intersects(window->geometry()));
+        covered += window->geometry();
+    }
 }
 
 QTEST_MAIN(TestWindowArea)

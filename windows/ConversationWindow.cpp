@@ -134,6 +134,9 @@ void ConversationWindow::keyPressEvent(QKeyEvent* event)
         SubWindow::keyPressEvent(event);
         return;
     }
+    // A minimized window is restored first, so that the find field shows.
+    if (isMinimized())
+        showNormal();
     Memo* conversation = Conversation();
     auto* find = conversation->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
     if (!find) {

@@ -2,7 +2,7 @@
 // never ends while one of its own handlers is still running.
 #pragma once
 
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 #include "protocol/ClientWindows.h"
 #include "protocol/UserInput.h"
 

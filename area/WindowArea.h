@@ -1,7 +1,12 @@
 // The main window's client area and the framed windows inside it: activation, stacking,
-// moving and sizing by the border, minimizing, maximizing and cascading. Opening, activating
-// and closing a window cost the same however many windows are open.
+// moving and sizing by the border, minimizing, maximizing, cascading and tiling, and the keys
+// of a standard MDI frame. The order and the places are decided by ActivationOrder and
+// Placement; these widgets apply them. Opening, activating and closing a window cost the same
+// however many windows are open.
 #pragma once
+
+#include "area/ActivationOrder.h"
+#include "area/Placement.h"
 
 #include <QBrush>
 #include <QList>
@@ -45,13 +50,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Enter on a minimized window, which then holds the keyboard itself, restores it.
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     friend class WindowArea;
 
     void SetActive(bool active);
+    // The title bar's option without its text, which takes measuring to shorten.
+    QStyleOptionTitleBar BarOption() const;
     QStyleOptionTitleBar TitleBarOption() const;
+    // The measures that place this window in an area of the size given.
+    AreaMeasures Measures(const QSize& area) const;
     int FrameWidth() const;
     int TitleBarHeight() const;
     QRect BodyRect() const;
@@ -72,6 +83,10 @@ private:
     // The widget that had the keyboard when the window was last active.
     QPointer<QWidget> lastFocus_;
     QRect normalGeometry_;
+    // Minimized from maximized: restoring maximizes it again.
+    bool restoreMaximized_ = false;
+    // The place along the bottom while minimized, else -1.
+    int minimizedSlot_ = -1;
     // What the current mouse press does: a title bar button held down, a move, or a sizing.
     QStyle::SubControl pressedButton_ = QStyle::SC_None;
     bool moving_ = false;
@@ -89,16 +104,25 @@ public:
     ~WindowArea() override;
 
     void setBackground(const QBrush& background);
-    // Puts a window into the area, placed below and to the right of the one placed before it.
-    // It is shown and activated by the caller.
+    // Puts a window into the area at the cascade's next step, made smaller where its size does
+    // not fit. It is shown and activated by the caller.
     void addSubWindow(SubWindow* window);
-    SubWindow* activeSubWindow() const { return active_; }
+    SubWindow* activeSubWindow() const { return order_.Active(); }
     // Activates a shown window of the area: it goes to the front and takes the keyboard.
     // nullptr leaves no window active.
     void setActiveSubWindow(SubWindow* window);
     // The shown windows: back to front, or the least recently activated first.
     QList<SubWindow*> subWindowList(WindowOrder order = StackingOrder) const;
+    // The shown windows in activation order: position 0 is the one activated last.
+    int subWindowCount() const { return order_.Count(); }
+    SubWindow* subWindowAt(int i) const { return order_.At(i); }
+    // While subWindowActivated is emitted: whether the keyboard entering one of the window's
+    // parts (a click into it) activated it, rather than the program, its frame or a key.
+    bool activatedFromPart() const { return activatedFromPart_; }
+    // Cascades the windows that are not minimized, the active one in front.
     void cascadeSubWindows();
+    // Tiles them above the minimized ones, the one activated last at the top left.
+    void tileSubWindows();
     // Ctrl+Tab: the window activated before the active one; the active one goes to the end of
     // the history, so that pressing it again visits every window in turn.
     void activateNextSubWindow();
@@ -122,14 +146,30 @@ private:
     void Leave(SubWindow* window, bool activateAnother);
     void FocusChanged(QWidget* now);
     static void GiveKeyboard(SubWindow* window);
+    // Makes the order's active window the one shown active: the frames, the stacking, the
+    // keyboard, the signal.
+    void ShowActive(SubWindow* was);
     void CloseActiveSubWindow();
-    void PlaceMinimized(SubWindow* window);
-    // Moves a window to the cascade's place after the placed ones, and counts it.
-    void PlaceCascaded(SubWindow* window, int& placed) const;
+    // Alt+-, Ctrl+F5 and Ctrl+F10 on the active window.
+    void ShowActiveSystemMenu();
+    void RestoreActiveSubWindow();
+    void MaximizeActiveSubWindow();
+    // A window minimized takes the first free place along the bottom; restored, hidden or gone,
+    // it gives it back.
+    void TakeMinimizedSlot(SubWindow* window);
+    void FreeMinimizedSlot(SubWindow* window);
+    void PlaceMinimizedWindows();
+    // The part of the area above the minimized windows.
+    QRect AboveMinimizedRect(const AreaMeasures& measures) const;
+    // The shown windows that are not minimized, the least recently activated first; the
+    // maximized ones among them are restored, to be arranged.
+    std::vector<SubWindow*> Arrangeable();
 
     QBrush background_;
-    // The windows of the area, the most recently activated last.
-    std::vector<SubWindow*> history_;
-    QPointer<SubWindow> active_;
+    ActivationOrder<SubWindow*> order_;
+    // The minimized windows by their place along the bottom; nullptr where a place is free.
+    std::vector<SubWindow*> minimizedSlots_;
+    // The cascade steps taken by new windows since the last cascade.
     int placed_ = 0;
+    bool activatedFromPart_ = false;
 };

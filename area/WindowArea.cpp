@@ -1,9 +1,10 @@
 // The client area's framed windows: drawn by the style, activated by a click, the keyboard or
 // the program, kept in the order they were activated.
-#include "platform/WindowArea.h"
+#include "area/WindowArea.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QStyleOptionTitleBar>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 constexpr int kMinimizedWidth = 160;
 // The smallest size the border can give a window.
 constexpr QSize kSmallest(120, 60);
+// The rows of text below the title bar that placing a window leaves it at least.
+constexpr int kSmallestRows = 6;
 
 // Screen readers meet each framed window as a window, named as its title bar.
 QAccessibleInterface* AccessibleSubWindow(const QString& className, QObject* object)
@@ -73,7 +77,7 @@ int SubWindow::TitleBarHeight() const
     return style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, this);
 }
 
-QStyleOptionTitleBar SubWindow::TitleBarOption() const
+QStyleOptionTitleBar SubWindow::BarOption() const
 {
     QStyleOptionTitleBar option;
     option.initFrom(this);
@@ -82,6 +86,32 @@ QStyleOptionTitleBar SubWindow::TitleBarOption() const
     option.titleBarState = windowState();
     option.icon = windowIcon();
     option.rect = QRect(0, 0, width(), TitleBarHeight());
+    return option;
+}
+
+AreaMeasures SubWindow::Measures(const QSize& area) const
+{
+    AreaMeasures measures;
+    measures.area = area;
+    measures.titleBar = TitleBarHeight();
+    QStyleOptionTitleBar option = BarOption();
+    // Where the caption lies in a window of normal state, wide enough for all its buttons.
+    option.titleBarState = Qt::WindowNoState;
+    option.rect.setWidth(std::max(width(), kMinimizedWidth));
+    const QRect caption =
+        style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, this);
+    measures.captionLeft = caption.left();
+    measures.captionRight = option.rect.width() - caption.right() - 1;
+    measures.grab = 2 * measures.titleBar;
+    measures.smallest = QSize(kSmallest.width(), measures.titleBar + FrameWidth() +
+                                                     kSmallestRows * fontMetrics().height());
+    measures.minimized = QSize(kMinimizedWidth, measures.titleBar + FrameWidth());
+    return measures;
+}
+
+QStyleOptionTitleBar SubWindow::TitleBarOption() const
+{
+    QStyleOptionTitleBar option = BarOption();
     if (active_) {
         option.state |= QStyle::State_Active;
         option.titleBarState |= QStyle::State_Active;
@@ -214,12 +244,8 @@ void SubWindow::mouseMoveEvent(QMouseEvent* event)
     if (moving_) {
         QPoint to = pressGeometry_.topLeft() + moved;
         // The title bar stays within reach.
-        if (const WindowArea* area = mdiArea()) {
-            const int title = TitleBarHeight();
-            to.setX(
-                std::clamp(to.x(), 2 * title - width(), std::max(0, area->width() - 2 * title)));
-            to.setY(std::clamp(to.y(), 0, std::max(0, area->height() - title)));
-        }
+        if (const WindowArea* area = mdiArea())
+            to = KeptInReach(Measures(area->size()), QRect(to, size()));
         move(to);
         return;
     }
@@ -233,6 +259,8 @@ void SubWindow::mouseMoveEvent(QMouseEvent* event)
             to.setTop(std::min(to.top() + moved.y(), to.bottom() - kSmallest.height()));
         if (sizing_ & Qt::BottomEdge)
             to.setBottom(std::max(to.bottom() + moved.y(), to.top() + kSmallest.height()));
+        if (const WindowArea* area = mdiArea())
+            to = SizedInReach(Measures(area->size()), to, sizing_);
         setGeometry(to);
         return;
     }
@@ -287,6 +315,16 @@ void SubWindow::mouseDoubleClickEvent(QMouseEvent* event)
         showMaximized();
 }
 
+void SubWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (isMinimized() && !(event->modifiers() & ~Qt::KeypadModifier) &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        showNormal();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void SubWindow::ShowSystemMenu()
 {
     // A popup, not a menu run in a loop of its own: the window may go away while the menu is
@@ -335,6 +373,7 @@ void SubWindow::ApplyState(Qt::WindowStates old)
         normalGeometry_ = geometry();
     WindowArea* area = mdiArea();
     if (isMinimized()) {
+        restoreMaximized_ = (old | windowState()) & Qt::WindowMaximized;
         // A minimized window shows its title bar only: the parts of its body go, and come
         // back as they were when it is restored. The keyboard moves to the frame first, so
         // that it does not wander from part to part as they go; the part that had it is kept.
@@ -349,10 +388,19 @@ void SubWindow::ApplyState(Qt::WindowStates old)
                 hiddenParts_.emplace_back(part);
             }
         }
-        resize(kMinimizedWidth, TitleBarHeight() + FrameWidth());
-        if (area)
-            area->PlaceMinimized(this);
+        // Minimized only: whether it comes back maximized is kept apart.
+        overrideWindowState(Qt::WindowMinimized);
+        if (area && !isHidden())
+            area->TakeMinimizedSlot(this);
+        else
+            resize(Measures(size()).minimized);
     } else {
+        if (area)
+            area->FreeMinimizedSlot(this);
+        // Restored from minimized, a window that was maximized is maximized again.
+        if ((old & Qt::WindowMinimized) && restoreMaximized_ && !isMaximized())
+            overrideWindowState(windowState() | Qt::WindowMaximized);
+        restoreMaximized_ = false;
         for (const QPointer<QWidget>& part : std::exchange(hiddenParts_, {}))
             if (part)
                 part->show();
@@ -363,7 +411,9 @@ void SubWindow::ApplyState(Qt::WindowStates old)
         if (isMaximized() && area)
             FillArea();
         else if (old & special)
-            setGeometry(normalGeometry_);
+            setGeometry(area ? QRect(KeptInReach(Measures(area->size()), normalGeometry_),
+                                     normalGeometry_.size())
+                             : normalGeometry_);
     }
     update();
 }
@@ -410,7 +460,12 @@ WindowArea::WindowArea(QWidget* parent) : QWidget(parent)
     };
     shortcut(Qt::CTRL | Qt::Key_Tab, &WindowArea::activateNextSubWindow);
     shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, &WindowArea::activatePreviousSubWindow);
+    shortcut(Qt::CTRL | Qt::Key_F6, &WindowArea::activateNextSubWindow);
+    shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F6, &WindowArea::activatePreviousSubWindow);
     shortcut(Qt::CTRL | Qt::Key_F4, &WindowArea::CloseActiveSubWindow);
+    shortcut(Qt::CTRL | Qt::Key_F5, &WindowArea::RestoreActiveSubWindow);
+    shortcut(Qt::CTRL | Qt::Key_F10, &WindowArea::MaximizeActiveSubWindow);
+    shortcut(Qt::ALT | Qt::Key_Minus, &WindowArea::ShowActiveSystemMenu);
 }
 
 WindowArea::~WindowArea()
@@ -420,9 +475,13 @@ WindowArea::~WindowArea()
     // Hidden first, so that destroying each window marks nothing on screen to paint again.
     hide();
     // The windows are destroyed after this object's own parts: they must not reach back.
-    for (SubWindow* window : history_)
+    for (SubWindow* window : order_.LeastRecentFirst())
         window->listed_ = false;
-    history_.clear();
+    for (SubWindow* window : minimizedSlots_)
+        if (window)
+            window->minimizedSlot_ = -1;
+    order_.Clear();
+    minimizedSlots_.clear();
 }
 
 void WindowArea::setBackground(const QBrush& background)
@@ -442,27 +501,24 @@ void WindowArea::addSubWindow(SubWindow* window)
     // A window inside the area, never one of the desktop's: a widget made without a parent is
     // marked as a window of its own until it gets one.
     window->setParent(this, (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow);
-    PlaceCascaded(window, placed_);
-}
-
-void WindowArea::PlaceCascaded(SubWindow* window, int& placed) const
-{
-    // Each window a title bar lower and further right than the one placed before, back at the
-    // top left when it would not fit.
-    const int step = window->TitleBarHeight();
-    QPoint at(placed * step, placed * step);
-    if (at.x() + window->width() > width() || at.y() + window->height() > height()) {
-        placed = 0;
-        at = QPoint(0, 0);
+    const AreaMeasures measures = window->Measures(size());
+    const int step = placed_++;
+    // Before the area is laid out its size means nothing: the window keeps its own, and the
+    // first showing cascades.
+    if (!isVisible()) {
+        window->move(step * measures.titleBar, step * measures.titleBar);
+        return;
     }
-    ++placed;
-    window->move(at);
+    window->setGeometry(
+        CascadeStep(measures, AboveMinimizedRect(measures), step, window->size()));
 }
 
 void WindowArea::Join(SubWindow* window)
 {
     window->listed_ = true;
-    history_.push_back(window);
+    order_.Open(window);
+    if (window->isMinimized())
+        TakeMinimizedSlot(window);
 }
 
 void WindowArea::Leave(SubWindow* window, bool activateAnother)
@@ -470,31 +526,37 @@ void WindowArea::Leave(SubWindow* window, bool activateAnother)
     if (!window->listed_)
         return;
     window->listed_ = false;
-    const auto found = std::find(history_.rbegin(), history_.rend(), window);
-    if (found != history_.rend())
-        history_.erase(std::next(found).base());
-    if (window != active_)
+    FreeMinimizedSlot(window);
+    const SubWindow* was = order_.Active();
+    order_.Remove(window, activateAnother);
+    if (window != was)
         return;
     window->SetActive(false);
-    active_ = nullptr;
-    if (activateAnother && !history_.empty())
-        setActiveSubWindow(history_.back());
-    else
-        emit subWindowActivated(nullptr);
+    ShowActive(window);
 }
 
 void WindowArea::setActiveSubWindow(SubWindow* window)
 {
     if (window && (!window->listed_ || window->mdiArea() != this))
         return;
-    if (window == active_)
+    SubWindow* was = order_.Active();
+    if (window == was)
         return;
-    if (active_)
-        active_->SetActive(false);
-    active_ = window;
+    if (window)
+        order_.Activate(window);
+    else
+        order_.Deactivate();
+    ShowActive(was);
+}
+
+void WindowArea::ShowActive(SubWindow* was)
+{
+    SubWindow* window = order_.Active();
+    if (window == was)
+        return;
+    if (was && was->listed_)
+        was->SetActive(false);
     if (window) {
-        const auto found = std::find(history_.rbegin(), history_.rend(), window);
-        std::rotate(std::next(found).base(), found.base(), history_.end());
         window->SetActive(true);
         window->raise();
         GiveKeyboard(window);
@@ -505,8 +567,8 @@ void WindowArea::setActiveSubWindow(SubWindow* window)
 bool WindowArea::event(QEvent* event)
 {
     // When the frame becomes the active window again, the active window takes the keyboard.
-    if (event->type() == QEvent::WindowActivate && active_)
-        GiveKeyboard(active_);
+    if (event->type() == QEvent::WindowActivate && order_.Active())
+        GiveKeyboard(order_.Active());
     return QWidget::event(event);
 }
 
@@ -548,7 +610,9 @@ void WindowArea::FocusChanged(QWidget* now)
         if (auto* window = qobject_cast<SubWindow*>(widget)) {
             if (now != window)
                 window->lastFocus_ = now;
+            activatedFromPart_ = now != window;
             setActiveSubWindow(window);
+            activatedFromPart_ = false;
         }
         return;
     }
@@ -557,7 +621,8 @@ void WindowArea::FocusChanged(QWidget* now)
 QList<SubWindow*> WindowArea::subWindowList(WindowOrder order) const
 {
     if (order == ActivationHistoryOrder)
-        return QList<SubWindow*>(history_.begin(), history_.end());
+        return QList<SubWindow*>(order_.LeastRecentFirst().begin(),
+                                 order_.LeastRecentFirst().end());
     QList<SubWindow*> windows;
     for (QObject* child : children())
         if (auto* window = qobject_cast<SubWindow*>(child); window && window->listed_)
@@ -567,77 +632,141 @@ QList<SubWindow*> WindowArea::subWindowList(WindowOrder order) const
 
 void WindowArea::activateNextSubWindow()
 {
-    if (history_.size() < 2)
-        return;
-    SubWindow* current = history_.back();
-    history_.pop_back();
-    history_.insert(history_.begin(), current);
-    setActiveSubWindow(history_.back());
+    SubWindow* was = order_.Active();
+    order_.Next();
+    ShowActive(was);
 }
 
 void WindowArea::activatePreviousSubWindow()
 {
-    if (history_.size() >= 2)
-        setActiveSubWindow(history_.front());
+    SubWindow* was = order_.Active();
+    order_.Previous();
+    ShowActive(was);
 }
 
 void WindowArea::CloseActiveSubWindow()
 {
-    if (active_)
-        active_->close();
+    if (SubWindow* window = order_.Active())
+        window->close();
 }
 
-void WindowArea::cascadeSubWindows()
+void WindowArea::ShowActiveSystemMenu()
 {
-    // The least recently activated first, so that the active window ends in front.
-    const std::vector<SubWindow*> windows = history_;
-    int placed = 0;
-    for (SubWindow* window : windows) {
+    if (SubWindow* window = order_.Active())
+        window->ShowSystemMenu();
+}
+
+void WindowArea::RestoreActiveSubWindow()
+{
+    if (SubWindow* window = order_.Active())
+        window->showNormal();
+}
+
+void WindowArea::MaximizeActiveSubWindow()
+{
+    if (SubWindow* window = order_.Active();
+        window && (window->windowFlags() & Qt::WindowMaximizeButtonHint))
+        window->showMaximized();
+}
+
+std::vector<SubWindow*> WindowArea::Arrangeable()
+{
+    std::vector<SubWindow*> windows;
+    for (SubWindow* window : order_.LeastRecentFirst()) {
         if (window->isMinimized())
             continue;
         if (window->isMaximized())
             window->showNormal();
-        PlaceCascaded(window, placed);
-        window->raise();
+        windows.push_back(window);
     }
-    placed_ = placed;
+    return windows;
 }
 
-void WindowArea::PlaceMinimized(SubWindow* window)
+QRect WindowArea::AboveMinimizedRect(const AreaMeasures& measures) const
 {
-    // The first place of the bottom rows that no other minimized window holds.
-    const int rowHeight = window->height();
-    const int columns = std::max(1, width() / kMinimizedWidth);
-    std::vector<QPoint> taken;
-    for (QObject* child : children())
-        if (auto* other = qobject_cast<SubWindow*>(child);
-            other && other != window && other->isMinimized() && !other->isHidden())
-            taken.push_back(other->pos());
-    for (int slot = 0;; ++slot) {
-        const QPoint at((slot % columns) * kMinimizedWidth,
-                        height() - (slot / columns + 1) * rowHeight);
-        if (std::find(taken.begin(), taken.end(), at) == taken.end()) {
-            window->move(at);
-            return;
-        }
+    return AboveMinimized(measures, static_cast<int>(minimizedSlots_.size()));
+}
+
+void WindowArea::cascadeSubWindows()
+{
+    const std::vector<SubWindow*> windows = Arrangeable();
+    placed_ = static_cast<int>(windows.size());
+    if (windows.empty())
+        return;
+    const AreaMeasures measures = windows.back()->Measures(size());
+    std::vector<QSize> sizes;
+    sizes.reserve(windows.size());
+    for (const SubWindow* window : windows)
+        sizes.push_back(window->size());
+    const std::vector<QRect> places = Cascade(measures, AboveMinimizedRect(measures), sizes);
+    // The least recently activated first, so that the active window ends in front.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(places[i]);
+        windows[i]->raise();
     }
+}
+
+void WindowArea::tileSubWindows()
+{
+    const std::vector<SubWindow*> windows = Arrangeable();
+    if (windows.empty())
+        return;
+    const AreaMeasures measures = windows.back()->Measures(size());
+    const std::vector<QRect> places =
+        Tile(measures, AboveMinimizedRect(measures), static_cast<int>(windows.size()));
+    // The one activated last takes the first place.
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        windows[windows.size() - 1 - i]->setGeometry(places[i]);
+}
+
+void WindowArea::TakeMinimizedSlot(SubWindow* window)
+{
+    if (window->minimizedSlot_ < 0) {
+        auto free = std::find(minimizedSlots_.begin(), minimizedSlots_.end(), nullptr);
+        if (free == minimizedSlots_.end())
+            free = minimizedSlots_.insert(free, nullptr);
+        *free = window;
+        window->minimizedSlot_ = static_cast<int>(free - minimizedSlots_.begin());
+    }
+    PlaceMinimizedWindows();
+}
+
+void WindowArea::FreeMinimizedSlot(SubWindow* window)
+{
+    if (window->minimizedSlot_ < 0)
+        return;
+    minimizedSlots_[static_cast<std::size_t>(window->minimizedSlot_)] = nullptr;
+    window->minimizedSlot_ = -1;
+    while (!minimizedSlots_.empty() && minimizedSlots_.back() == nullptr)
+        minimizedSlots_.pop_back();
+    PlaceMinimizedWindows();
+}
+
+void WindowArea::PlaceMinimizedWindows()
+{
+    // The places narrow when the rows would not fit, so every minimized window is placed again.
+    const int used = static_cast<int>(minimizedSlots_.size());
+    for (int slot = 0; slot < used; ++slot)
+        if (SubWindow* window = minimizedSlots_[static_cast<std::size_t>(slot)])
+            window->setGeometry(MinimizedSlot(window->Measures(size()), slot, used));
 }
 
 void WindowArea::resizeEvent(QResizeEvent*)
 {
-    std::vector<SubWindow*> minimized;
+    // Every window stays within reach: maximized ones fill the area, minimized ones keep their
+    // places along the bottom, the others keep their title bars inside.
+    std::optional<AreaMeasures> measures;
     for (QObject* child : children()) {
         auto* window = qobject_cast<SubWindow*>(child);
-        if (!window)
+        if (!window || window->isHidden() || window->isMinimized())
             continue;
-        if (window->isMaximized())
+        if (window->isMaximized()) {
             window->FillArea();
-        else if (window->isMinimized())
-            minimized.push_back(window);
+            continue;
+        }
+        if (!measures)
+            measures = window->Measures(size());
+        window->move(KeptInReach(*measures, window->geometry()));
     }
-    // Minimized windows keep their order along the bottom.
-    for (SubWindow* window : minimized)
-        window->move(-kMinimizedWidth, 0);
-    for (SubWindow* window : minimized)
-        PlaceMinimized(window);
+    PlaceMinimizedWindows();
 }
