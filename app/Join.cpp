@@ -2,8 +2,8 @@
 #include "app/Unit1.h"
 
 #include "platform/ShowModal.h"
-#include "platform/WSocket.h"
 #include "protocol/NickList.h"
+#include "protocol/SentLines.h"
 #include "settings/Unit5.h"
 #include "windows/Unit2.h"
 
@@ -13,7 +13,7 @@ void TForm1::EntrarenCanal1Click()
     const QByteArray channel = form5_->CanalElegido;
     if (channel.isEmpty())
         return;
-    WSocket1->SendStr("JOIN #" + channel + "\r\n");
+    Send({JoinLine(channel)}, Urgency::Paced);
     reactions_.AppendToStatusWindows("Entrando en el Canal " + channel);
     // The window exists from now on, whatever the server answers.
     auto* window = new TForm2(*this);

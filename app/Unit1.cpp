@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/WSocket.h"
 #include "platform/WindowArea.h"
+#include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -41,6 +43,11 @@ TForm1::TForm1()
     WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
     WSocket1->OnSessionClosed = Command(this, &TForm1::WSocket1SessionClosed);
     WSocket1->OnError = Command(this, &TForm1::WSocket1Error);
+
+    clock_.start();
+    pace_ = new QTimer(this);
+    pace_->setSingleShot(true);
+    connect(pace_, &QTimer::timeout, this, Command(this, &TForm1::SendDue));
 
     CreateMenu();
     SetMenuConnected(false);
@@ -207,7 +214,39 @@ void TForm1::BringToFront(ConversationWindow* window)
 
 void TForm1::SendLine(const QByteArray& line)
 {
-    WSocket1->SendStr(line);
+    Send({line}, Urgency::AtOnce);
+}
+
+void TForm1::Send(QueuedLine line, Urgency urgency)
+{
+    outgoing_.Add(std::move(line), urgency);
+    SendDue();
+}
+
+void TForm1::SendDue()
+{
+    // One line at a time: a send can end the connection, which drops every waiting line.
+    while (std::optional<QueuedLine> line = outgoing_.TakeDue(clock_.elapsed())) {
+        WSocket1->SendStr(line->line);
+        if (line->sent)
+            line->sent();
+    }
+    if (const std::optional<qint64> next = outgoing_.NextIn(clock_.elapsed()))
+        pace_->start(static_cast<int>(*next));
+    else
+        pace_->stop();
+}
+
+qsizetype TForm1::DropWaiting(quint64 owner)
+{
+    const qsizetype dropped = outgoing_.DropOwner(owner);
+    SendDue();
+    return dropped;
+}
+
+qint64 TForm1::TimeToSend(const QList<QByteArray>& lines)
+{
+    return outgoing_.TimeToSend(lines, clock_.elapsed());
 }
 
 QByteArray TForm1::Nick() const
@@ -308,6 +347,9 @@ void TForm1::Conectar()
     WSocket1->Addr = form3_->Edit1->text();
     WSocket1->Port = form3_->Edit2->text();
     reactions_.ResetLines();
+    // A new connection owes the server nothing.
+    outgoing_ = SendQueue();
+    pace_->stop();
     WSocket1->Connect();
     form5_->Reset();
     SetMenuConnected(true);
@@ -322,7 +364,7 @@ void TForm1::Desconectar1Click()
 {
     if (Conectar1->isEnabled())
         return;
-    WSocket1->SendStr("QUIT\r\n");
+    SendLine(QuitLine());
     WSocket1->Close();
     SetMenuConnected(false);
 }
@@ -332,13 +374,26 @@ void TForm1::EnviarMensaje1Click()
     QString typed;
     if (!InputQuery(QStringLiteral("Mensaje al Servidor"), QStringLiteral("Mensaje "), typed))
         return;
-    // A text of several lines goes as one command per line; an empty command is not sent.
+    // A text of several lines goes as one command per line; an empty command is not sent. A
+    // command that one line cannot hold stops the whole text, since a part of it would do
+    // something else than the user meant.
+    QList<QByteArray> lines;
     for (const QByteArray& text : TypedLines(typed.toUtf8())) {
         if (text.isEmpty())
             continue;
-        WSocket1->SendStr(text + "\r\n");
-        reactions_.AppendToStatusWindows(text);
+        const std::optional<QByteArray> line = RawLine(text);
+        if (!line) {
+            ShowMessage(CommandTooLongNotice(text.size()));
+            return;
+        }
+        lines.append(*line);
     }
+    if (lines.size() > kLinesWithoutAsking &&
+        !Confirm(PasteQuestion(lines.size(), std::nullopt, TimeToSend(lines))))
+        return;
+    for (const QByteArray& line : lines)
+        Send({line, 0, [this, line] { reactions_.AppendToStatusWindows(Shown(line)); }},
+             Urgency::Paced);
 }
 
 void TForm1::Configurar1Click()
@@ -399,6 +454,9 @@ void TForm1::WSocket1DataAvailable()
 
 void TForm1::WSocket1SessionClosed()
 {
+    // Nothing waiting goes out on a later connection.
+    outgoing_.DropAll();
+    pace_->stop();
     // Every conversation window goes at once, without its close handling. The list is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.

@@ -7,6 +7,7 @@
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +16,7 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -42,6 +44,9 @@ public:
     void BringToFront(ConversationWindow* window) override;
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
+    void Send(QueuedLine line, Urgency urgency) override;
+    qsizetype DropWaiting(quint64 owner) override;
+    qint64 TimeToSend(const QList<QByteArray>& lines) override;
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
@@ -99,6 +104,9 @@ private:
     // Received text goes to the reactions.
     void ProcesarLineas(const QByteArray& chunk);
 
+    // Sends every waiting line whose turn has come, and sets the pace timer for the next.
+    void SendDue();
+
     TForm3* form3_ = nullptr;
     TForm5* form5_ = nullptr;
     TForm6* form6_ = nullptr;
@@ -113,4 +121,8 @@ private:
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;
     bool shown_ = false;
+    // The connection's outgoing lines, paced on the client's steady clock by pace_.
+    SendQueue outgoing_;
+    QElapsedTimer clock_;
+    QTimer* pace_;
 };
