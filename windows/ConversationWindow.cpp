@@ -114,6 +114,8 @@ InputStrip& ConversationWindow::SetUpBody(QWidget* conversationArea, int buttonH
 
     QLineEdit* field = strip_->Edit1;
     input_ = field;
+    // The field's Escape is seen before the field itself handles it.
+    field->installEventFilter(this);
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field); }); });
     connect(strip_->SpeedButton1, &QToolButton::clicked, this,
@@ -137,17 +139,26 @@ void ConversationWindow::LayOutBody(const QRect& body)
         strip_->Place(places);
 }
 
+bool ConversationWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == input_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Taken only when it dropped lines; else the field and the window see it as before.
+        bool dropped = false;
+        RunCommand([this, &dropped] { dropped = DropWaitingLines(); });
+        if (dropped)
+            return true;
+    }
+    return SubWindow::eventFilter(watched, event);
+}
+
 void ConversationWindow::keyPressEvent(QKeyEvent* event)
 {
     // Ctrl+F from anywhere in the window (the parts pass on what they do not use) opens the
     // find field, made the first time it is asked for; closing it hands the keyboard back to
     // where the user types. A key of the window, not a shortcut: a registered shortcut for
     // each of thousands of windows would make every new one cost more.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        InputField() && InputField()->hasFocus()) {
-        DropWaitingLines();
-        return;
-    }
     if (!event->matches(QKeySequence::Find)) {
         SubWindow::keyPressEvent(event);
         return;
@@ -199,10 +210,12 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
     field->clear();
 }
 
-void ConversationWindow::DropWaitingLines()
+bool ConversationWindow::DropWaitingLines()
 {
-    if (const qsizetype dropped = host_.DropWaiting(serial_); dropped > 0)
+    const qsizetype dropped = host_.DropWaiting(serial_);
+    if (dropped > 0)
         Conversation()->Append(NotSentNotice(dropped));
+    return dropped > 0;
 }
 
 QLineEdit* ConversationWindow::InputField() const

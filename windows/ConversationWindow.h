@@ -80,6 +80,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The conversation area above the input strip.
     void LayOutBody(const QRect& body) override;
 
@@ -108,8 +109,8 @@ protected:
     // "no" leaves the text where it was.
     void SendTypedLine(QLineEdit* field);
     // Escape in the input field: the window's lines that still wait are dropped, and the
-    // conversation says how many.
-    void DropWaitingLines();
+    // conversation says how many. Returns whether any was dropped.
+    bool DropWaitingLines();
     // Asks for a path (starting from the one chosen last) and writes the conversation there
     // exactly as held, replacing an existing file without a question.
     void SaveConversation(const Memo* memo);
