@@ -63,7 +63,7 @@ QString PasteQuestion(qsizetype lines, std::optional<QByteArrayView> target, qin
     const QString where = target ? QStringLiteral("líneas a ") + DecodeForDisplay(*target)
                                  : QStringLiteral("comandos al servidor");
     return QStringLiteral("¿Enviar %1 %2?\nSe envían poco a poco, para que el servidor no corte "
-                          "la conexión: tardarán unos %3.")
+                          "la conexión: en total, alrededor de %3.")
         .arg(lines)
         .arg(where, Duration(ms));
 }

@@ -329,7 +329,7 @@ void TestSending::pasteQuestion_data()
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<QString>("question");
     const QString pace = QStringLiteral("\nSe envían poco a poco, para que el servidor no corte la "
-                                        "conexión: tardarán unos ");
+                                        "conexión: en total, alrededor de ");
     QTest::newRow("to a channel") << qsizetype(30) << QByteArray("#linux") << qint64(57300)
                                   << "¿Enviar 30 líneas a #linux?" + pace + "58 segundos.";
     QTest::newRow("to a nick in UTF-8, a minute and more")
