@@ -2,8 +2,8 @@
 #include "app/Unit1.h"
 
 #include "platform/ShowModal.h"
-#include "platform/WSocket.h"
 #include "protocol/NickList.h"
+#include "protocol/SentLines.h"
 #include "settings/Unit5.h"
 #include "windows/Unit2.h"
 
@@ -15,7 +15,7 @@ void TForm1::EntrarenCanal1Click()
     // told, and the menu is back to its disconnected state.
     if (channel.isEmpty() || Conectar1->isEnabled())
         return;
-    WSocket1->SendStr("JOIN #" + channel + "\r\n");
+    Send({JoinLine(channel)}, Urgency::Paced);
     reactions_.AppendToStatusWindows("Entrando en el Canal " + channel);
     const QByteArray caption = "#" + channel;
     // A channel already joined keeps its one window, which comes to the front: the server

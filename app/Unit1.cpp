@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/WSocket.h"
 #include "area/WindowArea.h"
+#include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -41,6 +43,11 @@ TForm1::TForm1()
     WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
     WSocket1->OnSessionClosed = Command(this, &TForm1::WSocket1SessionClosed);
     WSocket1->OnError = Command(this, &TForm1::WSocket1Error);
+
+    clock_.start();
+    pace_ = new QTimer(this);
+    pace_->setSingleShot(true);
+    connect(pace_, &QTimer::timeout, this, Command(this, &TForm1::SendDue));
 
     CreateMenu();
     SetMenuConnected(false);
@@ -200,7 +207,39 @@ void TForm1::BringToFront(ConversationWindow* window)
 
 void TForm1::SendLine(const QByteArray& line)
 {
-    WSocket1->SendStr(line);
+    Send({line}, Urgency::AtOnce);
+}
+
+void TForm1::Send(QueuedLine line, Urgency urgency)
+{
+    outgoing_.Add(std::move(line), urgency);
+    SendDue();
+}
+
+void TForm1::SendDue()
+{
+    // One line at a time: a send can end the connection, which drops every waiting line.
+    while (std::optional<QueuedLine> line = outgoing_.TakeDue(clock_.elapsed())) {
+        WSocket1->SendStr(line->line);
+        if (line->sent)
+            line->sent();
+    }
+    if (const std::optional<qint64> next = outgoing_.NextIn(clock_.elapsed()))
+        pace_->start(static_cast<int>(*next));
+    else
+        pace_->stop();
+}
+
+qsizetype TForm1::DropWaiting(quint64 owner)
+{
+    const qsizetype dropped = outgoing_.DropOwner(owner);
+    SendDue();
+    return dropped;
+}
+
+qint64 TForm1::TimeToSend(const QList<QByteArray>& lines)
+{
+    return outgoing_.TimeToSend(lines, clock_.elapsed());
 }
 
 QByteArray TForm1::Nick() const
@@ -298,10 +337,13 @@ void TForm1::Conectar()
     WSocket1->Port = form3_->Edit2->text();
     reactions_.ResetLines();
     farewell_.Reset();
+    // A new connection owes the server nothing.
+    outgoing_ = SendQueue();
+    pace_->stop();
     WSocket1->Connect();
     if (!WSocket1->IsActive()) {
         // The attempt failed at once: it is told, and no window waits for a connection.
-        TellEnd(WSocket1->EndReason());
+        TellEnd(WSocket1->EndReason(), 0);
         return;
     }
     form5_->Reset();
@@ -318,7 +360,7 @@ void TForm1::Desconectar1Click()
     if (Conectar1->isEnabled())
         return;
     endingByUser_ = true;
-    WSocket1->SendStr("QUIT\r\n");
+    SendLine(QuitLine());
     WSocket1->Close();
     endingByUser_ = false;
     SetMenuConnected(false);
@@ -329,13 +371,26 @@ void TForm1::EnviarMensaje1Click()
     QString typed;
     if (!InputQuery(QStringLiteral("Mensaje al Servidor"), QStringLiteral("Mensaje "), typed))
         return;
-    // A text of several lines goes as one command per line; an empty command is not sent.
+    // A text of several lines goes as one command per line; an empty command is not sent. A
+    // command that one line cannot hold stops the whole text, since a part of it would do
+    // something else than the user meant.
+    QList<QByteArray> lines;
     for (const QByteArray& text : TypedLines(typed.toUtf8())) {
         if (text.isEmpty())
             continue;
-        WSocket1->SendStr(text + "\r\n");
-        reactions_.AppendToStatusWindows(text);
+        const std::optional<QByteArray> line = RawLine(text);
+        if (!line) {
+            ShowMessage(CommandTooLongNotice(text.size()));
+            return;
+        }
+        lines.append(*line);
     }
+    if (lines.size() > kLinesWithoutAsking &&
+        !Confirm(PasteQuestion(lines.size(), std::nullopt, TimeToSend(lines))))
+        return;
+    for (const QByteArray& line : lines)
+        Send({line, 0, [this, line] { reactions_.AppendToStatusWindows(Shown(line)); }},
+             Urgency::Paced);
 }
 
 void TForm1::Configurar1Click()
@@ -371,6 +426,9 @@ void TForm1::WSocket1DataAvailable()
 
 void TForm1::WSocket1SessionClosed()
 {
+    // Nothing waiting goes out on a later connection; the user is told how much did not go.
+    const qsizetype unsent = outgoing_.DropAll();
+    pace_->stop();
     // Every conversation window goes at once, without its close handling. The index is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.
@@ -380,15 +438,15 @@ void TForm1::WSocket1SessionClosed()
     // The menu follows the connection; an end the user did not ask for is told.
     SetMenuConnected(false);
     if (!endingByUser_)
-        TellEnd(WSocket1->EndReason());
+        TellEnd(WSocket1->EndReason(), static_cast<int>(unsent));
 }
 
-void TForm1::TellEnd(SocketEnd reason)
+void TForm1::TellEnd(SocketEnd reason, int unsentLines)
 {
     // The words are taken now: a new connection may start before the box shows.
     const ConnectionEnd end{reason, farewell_.Text(), WSocket1->Addr.trimmed(),
                             WSocket1->Port.trimmed()};
-    untoldEnds_.append(ConnectionEndText(end, 0));
+    untoldEnds_.append(ConnectionEndText(end, unsentLines));
     QMetaObject::invokeMethod(this, &TForm1::ShowUntoldEnds, Qt::QueuedConnection);
 }
 

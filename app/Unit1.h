@@ -8,6 +8,7 @@
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +18,7 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -44,6 +46,9 @@ public:
     void BringToFront(ConversationWindow* window) override;
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
+    void Send(QueuedLine line, Urgency urgency) override;
+    qsizetype DropWaiting(quint64 owner) override;
+    qint64 TimeToSend(const QList<QByteArray>& lines) override;
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
@@ -98,13 +103,17 @@ private:
     void WSocket1SessionClosed();
     void WSocket1Error();
 
-    // Tells the user, in a box, that the connection ended and why: after the event that ended
-    // it has been handled, one box after another in the order of the ends.
-    void TellEnd(SocketEnd reason);
+    // Tells the user, in a box, that the connection ended, why, and how many of the user's lines
+    // were still waiting and did not go: after the event that ended it has been handled, one box
+    // after another in the order of the ends.
+    void TellEnd(SocketEnd reason, int unsentLines);
     void ShowUntoldEnds();
 
     // Received text goes to the reactions.
     void ProcesarLineas(const QByteArray& chunk);
+
+    // Sends every waiting line whose turn has come, and sets the pace timer for the next.
+    void SendDue();
 
     TForm3* form3_ = nullptr;
     TForm5* form5_ = nullptr;
@@ -123,4 +132,8 @@ private:
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;
     bool shown_ = false;
+    // The connection's outgoing lines, paced on the client's steady clock by pace_.
+    SendQueue outgoing_;
+    QElapsedTimer clock_;
+    QTimer* pace_;
 };

@@ -2,6 +2,7 @@
 // list, checking the line cutting against a model, window lifetimes, sent lines, nick lists and
 // message delivery; a few header bytes open hundreds of windows or repeat a piece of the input,
 // within a budget of work per run.
+#include "platform/Text.h"
 #include "protocol/LineCutter.h"
 #include "protocol/LineTests.h"
 #include "protocol/Misc.h"
@@ -547,7 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (reactionsRun.Has(Reaction::Registrar))
                 expectedSent += "NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\n";
             if (reactionsRun.Has(Reaction::TratarPing))
-                expectedSent += "PONG " + PingToken(line) + "\r\n";
+                expectedSent += "PONG " + WithoutBreaksOrNul(PingToken(line)) + "\r\n";
             if (reactionsRun.Has(Reaction::TratarNick))
                 nickLine = true;
             if (reactionsRun.Has(Reaction::TratarPrivmsg)) {

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The most characters a box's field takes, or each line of it when it takes several.
+constexpr int kInputLimit = 255;
+
 bool InputBox(const QString& caption, const QString& prompt, QString& value, bool oneValue)
 {
     QDialog box;
@@ -19,9 +22,12 @@ bool InputBox(const QString& caption, const QString& prompt, QString& value, boo
     auto* layout = new QVBoxLayout(&box);
     auto* label = new QLabel(prompt, &box);
     auto* field = new QLineEdit(value, &box);
-    field->setMaxLength(255);
-    if (oneValue)
+    if (oneValue) {
+        field->setMaxLength(kInputLimit);
         KeepOneValue(field);
+    } else {
+        KeepLinesWithin(field, kInputLimit);
+    }
     label->setBuddy(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);

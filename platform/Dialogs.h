@@ -6,11 +6,12 @@
 // The program's title: the caption of its notices, and the application's name.
 QString ApplicationTitle();
 
-// Shows a caption, a prompt and a field of at most 255 characters, with OK and Cancel.
-// Returns true on OK, with the typed text in value, line breaks and all.
+// Shows a caption, a prompt and a field, with OK and Cancel: a pasted text keeps its line
+// breaks, and each line holds at most 255 characters. Returns true on OK, with the typed text
+// in value, line breaks and all.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
-// The same box for a single value: its field never holds a line break, so a pasted text keeps
-// its first line.
+// The same box for a single value of at most 255 characters: its field never holds a line
+// break, so a pasted text keeps its first line.
 bool InputValue(const QString& caption, const QString& prompt, QString& value);
 
 // A plain notice: no icon, one OK button, captioned with the program's title.

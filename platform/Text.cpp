@@ -96,6 +96,33 @@ FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room)
     return edit;
 }
 
+FieldEdit FitLines(FieldEdit edit, qsizetype limit)
+{
+    QString& text = edit.text;
+    auto remove = [&](qsizetype at, qsizetype count) {
+        text.remove(at, count);
+        edit.cursor -= std::clamp<qsizetype>(edit.cursor - at, 0, count);
+    };
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        qsizetype excess = end - start - limit;
+        if (excess > 0 && edit.cursor > start && edit.cursor <= end) {
+            const qsizetype typed = std::min(excess, edit.cursor - start);
+            remove(edit.cursor - typed, typed);
+            end -= typed;
+            excess -= typed;
+        }
+        if (excess > 0) {
+            remove(end - excess, excess);
+            end -= excess;
+        }
+        start = end + 1;
+    }
+    return edit;
+}
+
 qsizetype TypingRoom(int limit, qsizetype length)
 {
     return std::max<qsizetype>(limit, length);

@@ -39,6 +39,11 @@ struct FieldEdit {
 // given and the text is longer, the end of what the edit put in goes, so a paste is cut to fit.
 FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room);
 
+// What a field of several lines keeps of an edit when each line may hold at most limit
+// characters: from a line that is longer, the end of what the edit put in goes (the characters
+// just before the cursor), and from any other longer line (further lines of a paste) its end.
+FieldEdit FitLines(FieldEdit edit, qsizetype limit);
+
 // How long the user's edits may make a field limited to limit characters that now holds
 // length characters: a longer text that the program set may be kept, never lengthened.
 qsizetype TypingRoom(int limit, qsizetype length);

@@ -37,9 +37,30 @@ private:
     qsizetype length_; // the text's length before the edit being validated
 };
 
+class LinesWithin : public QValidator {
+public:
+    LinesWithin(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const FieldEdit fitted = FitLines({input, pos}, limit_);
+        input = fitted.text;
+        pos = static_cast<int>(fitted.cursor);
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+};
+
 } // namespace
 
 void KeepOneValue(QLineEdit* field, int typingLimit)
 {
     field->setValidator(new OneValue(field, typingLimit));
+}
+
+void KeepLinesWithin(QLineEdit* field, int limit)
+{
+    field->setValidator(new LinesWithin(field, limit));
 }

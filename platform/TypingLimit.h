@@ -10,3 +10,7 @@ class QLineEdit;
 // typingLimit characters (a paste is cut to fit); deleting from a longer text that the program
 // set stays possible.
 void KeepOneValue(QLineEdit* field, int typingLimit = 0);
+
+// Makes field hold several lines (a pasted text keeps its line breaks) of at most limit
+// characters each: whatever an edit would put beyond that on a line is cut from it.
+void KeepLinesWithin(QLineEdit* field, int limit);

@@ -59,7 +59,8 @@ public:
     // A new private window owned by the main window, captioned, its conversation empty,
     // in front.
     virtual ChatWindow* OpenPrivateWindow(const QByteArray& caption) = 0;
-    // Hands a whole line (CR LF included) to the connection.
+    // Hands a whole line (CR LF included) to the connection at once, ahead of the lines that
+    // wait their turn: the answers and registration lines a server expects without delay.
     virtual void SendLine(const QByteArray& line) = 0;
     virtual QByteArray ReadSetting(Setting setting) = 0;
     virtual void WriteSetting(Setting setting, const QByteArray& value) = 0;

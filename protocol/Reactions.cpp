@@ -6,6 +6,7 @@
 #include "protocol/Mention.h"
 #include "protocol/Misc.h"
 #include "protocol/NickList.h"
+#include "protocol/SentLines.h"
 
 #include <algorithm>
 #include <vector>
@@ -78,20 +79,20 @@ void Reactions::Registrar()
     if (windows_.ReadSetting(Setting::FullName).isEmpty())
         windows_.WriteSetting(Setting::FullName, "MiNombre");
 
-    auto nickLine = [this] { return "NICK " + windows_.ReadSetting(Setting::Nick); };
+    auto nickLine = [this] { return NickLine(windows_.ReadSetting(Setting::Nick)); };
     auto userLine = [this] {
-        return "USER " + windows_.ReadSetting(Setting::User) +
-               " \"\" \"\" :" + windows_.ReadSetting(Setting::FullName);
+        return UserLine(windows_.ReadSetting(Setting::User),
+                        windows_.ReadSetting(Setting::FullName));
     };
-    windows_.SendLine(nickLine() + "\r\n");
-    windows_.SendLine(userLine() + "\r\n");
+    windows_.SendLine(nickLine());
+    windows_.SendLine(userLine());
 
     Walk(windows_, [&](ChatWindow* window) {
         if (!IsStatusWindow(window))
             return false;
         window->ClearConversation();
-        window->AppendLine(nickLine());
-        window->AppendLine(userLine());
+        window->AppendLine(Shown(nickLine()));
+        window->AppendLine(Shown(userLine()));
         window->AppendLine("Conectando al Servidor");
         return false;
     });
@@ -99,9 +100,9 @@ void Reactions::Registrar()
 
 void Reactions::TratarPing(QByteArrayView line)
 {
-    const QByteArray answer = "PONG " + PingToken(line);
-    windows_.SendLine(answer + "\r\n");
-    AppendToStatusWindows(answer);
+    const QByteArray answer = PongLine(PingToken(line));
+    windows_.SendLine(answer);
+    AppendToStatusWindows(Shown(answer));
 }
 
 void Reactions::TratarMode()

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
+#include <optional>
 
 // The lines a typed or pasted text is sent as, in order. A text without line breaks is one
 // line, the empty text included; a text with line breaks (CR LF, CR or LF) gives each of its
@@ -14,6 +16,19 @@ QList<QByteArray> TypedLines(QByteArrayView text);
 
 // Whether text can stand inside one sent line: it holds no CR, LF or NUL.
 bool FitsInLine(QByteArrayView text);
+
+// A text of more lines than this is sent only once the user has said yes to it.
+constexpr qsizetype kLinesWithoutAsking = 5;
+
+// The question asked before lines lines of text go to target (a caption as bytes), or to the
+// server when there is none, saying how long sending them will take (ms milliseconds).
+QString PasteQuestion(qsizetype lines, std::optional<QByteArrayView> target, qint64 ms);
+
+// The conversation's line for count lines of its window that were dropped before being sent.
+QByteArray NotSentNotice(qsizetype count);
+
+// The box's words for a command of size bytes that one line cannot hold.
+QString CommandTooLongNotice(qsizetype size);
 
 // Who brings a window up: the user (joining, a nick's double-click, a click, the window list,
 // Ctrl+Tab, connecting), or a message received from someone.

@@ -276,7 +276,7 @@ void TestChannels::closingLeavesTheChannel()
     window->close();
     QVERIFY(app_->server.sync());
 
-    QCOMPARE(app_->server.receivedBeforeSync(), QByteArray("PART #linux\r\n"));
+    QVERIFY(app_->server.waitForSent("PART #linux\r\n"));
     QCOMPARE(status()->Memo1->Text().count("Saliendo del Canal "), 1);
     QVERIFY(status()->Memo1->Text().contains("Saliendo del Canal #linux\r\n"));
     QVERIFY(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
@@ -656,7 +656,7 @@ void TestChannels::savedBytesAreSentAndKept()
         const QByteArray joined = row == 1 ? "#espa\xf1"
                                              "a"
                                            : "#beta";
-        QCOMPARE(app_->server.receivedBeforeSync(), "JOIN " + joined + "\r\n");
+        QVERIFY(app_->server.waitForSent("JOIN " + joined + "\r\n"));
         QVERIFY(channel(joined));
         QCOMPARE(ReadTestFile(app_->path("Canales.cfg")), files.channels);
     }

@@ -5,6 +5,7 @@
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "windows/Memo.h"
+#include "windows/Unit2.h"
 #include "windows/Unit4.h"
 
 #include <QClipboard>
@@ -123,6 +124,18 @@ public:
             ms);
     }
     const QByteArray& Received() const { return received_; }
+    // The texts of the messages nick sent to target, in the order they came.
+    QList<QByteArray> MessagesFrom(const QByteArray& nick, const QByteArray& target) const
+    {
+        const QByteArray marker = " PRIVMSG " + target + " :";
+        QList<QByteArray> texts;
+        for (const QByteArray& line : received_.split('\n')) {
+            const qsizetype at = line.indexOf(marker);
+            if (line.startsWith(":" + nick + "!") && at >= 0 && line.endsWith('\r'))
+                texts.append(line.sliced(at + marker.size()).chopped(1));
+        }
+        return texts;
+    }
 
 private:
     void Read()
@@ -150,8 +163,12 @@ private slots:
     void registersByHandChatsAnswersPingsAndQuits();
     void channelAndPrivateChatFollowAnotherClient();
     void twoLinePasteGoesAsTwoMessages();
+    void thirtyLinePasteArrivesWholeAndInOrder();
+    void longLineWithAccentsArrivesWholeInPieces();
 
 private:
+    // Connects, registers and joins channel, where observer waits; the channel's window.
+    TForm2* JoinedChannel(AppFixture& app, const QByteArray& channel);
     TForm4* StatusWindow(TForm1& main);
     void SendCommand(TForm1& main, const QString& line);
     // Connects as tester and registers; the status window, if it opened.
@@ -326,6 +343,92 @@ void TestNgircd::twoLinePasteGoesAsTwoMessages()
     QVERIFY(channel);
     QCOMPARE(Shown(channel), (QStringList{"***Ha entrado en el Canal tester", "<tester> hola",
                                           "<tester> QUIT :adios", "<tester> sigo"}));
+}
+
+TForm2* TestNgircd::JoinedChannel(AppFixture& app, const QByteArray& channel)
+{
+    QPointer<TForm4> status = ConnectAndRegister(app, port_);
+    if (!QTest::qWaitFor(
+            [&] { return status && status->Memo1->Text().contains(" 001 tester "); }, 5000))
+        return nullptr;
+    AnswerChooserWith(QString::fromUtf8(channel));
+    app.frame().EntrarenCanal1->trigger();
+    const QList<ConversationWindow*> windows = app.windows("#" + channel);
+    QPointer<TForm2> window = windows.isEmpty() ? nullptr : qobject_cast<TForm2*>(windows[0]);
+    const bool joined = QTest::qWaitFor(
+        [&] { return window && Shown(window).contains("***Ha entrado en el Canal tester"); },
+        10000);
+    return joined ? window.data() : nullptr;
+}
+
+void TestNgircd::thirtyLinePasteArrivesWholeAndInOrder()
+{
+    Observer observer;
+    QVERIFY(observer.Join(port_, "#pegado"));
+    AppFixture app;
+    QPointer<TForm2> channel = JoinedChannel(app, "pegado");
+    QVERIFY(channel);
+
+    QStringList paste;
+    QList<QByteArray> expected;
+    for (int i = 1; i <= 30; ++i) {
+        paste.append(QStringLiteral("mensaje %1 del texto").arg(i));
+        expected.append(paste.constLast().toUtf8());
+    }
+    QGuiApplication::clipboard()->setText(paste.join("\n"));
+    QTest::keyClick(channel->Edit1, Qt::Key_V, Qt::ControlModifier);
+    auto asked = std::make_shared<Asked>();
+    AnswerQuestion(QMessageBox::Yes, asked);
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+    QVERIFY(asked->asked);
+    QVERIFY2(asked->text.startsWith(QStringLiteral("¿Enviar 30 líneas a #pegado?")),
+             qPrintable(asked->text));
+
+    // Paced: about a minute for the lot, while the server pings every two seconds.
+    QVERIFY(observer.WaitForLineFrom("tester", " PRIVMSG #pegado :mensaje 30 del texto", 150000));
+    QCOMPARE(observer.MessagesFrom("tester", "#pegado"), expected);
+    QVERIFY(!observer.Received().contains(" QUIT "));
+    QVERIFY(app.frame().WSocket1->IsOpen());
+    QVERIFY(channel);
+    QCOMPARE(Shown(channel).size(), 31);
+    QCOMPARE(Shown(channel).constLast(), QStringLiteral("<tester> mensaje 30 del texto"));
+    QCOMPARE(app.stuckDialogs, QStringList());
+}
+
+void TestNgircd::longLineWithAccentsArrivesWholeInPieces()
+{
+    Observer observer;
+    QVERIFY(observer.Join(port_, "#largo"));
+    AppFixture app;
+    QPointer<TForm2> channel = JoinedChannel(app, "largo");
+    QVERIFY(channel);
+
+    QString line;
+    while (line.size() < 1500)
+        line += QStringLiteral("Él caminó por la orilla del río, sin prisa y con ilusión. ");
+    line.truncate(1500);
+    line.back() = u'x'; // no blank at the very end, which the server would drop
+    QGuiApplication::clipboard()->setText(line);
+    QTest::keyClick(channel->Edit1, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+
+    const QByteArray bytes = line.toUtf8();
+    // Each piece ends after a blank, which the server drops at the end of the line it relays:
+    // put back, the pieces give the text again. Long lines go slower, so this takes a while.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return observer.MessagesFrom("tester", "#largo").join(' ') == bytes; }, 90000));
+    const QList<QByteArray> pieces = observer.MessagesFrom("tester", "#largo");
+    QVERIFY(pieces.size() > 1);
+    QVERIFY(!observer.Received().contains(" QUIT "));
+    QVERIFY(app.frame().WSocket1->IsOpen());
+    QVERIFY(channel);
+    QStringList echoes;
+    for (const QByteArray& piece : pieces)
+        echoes.append(QStringLiteral("<tester> ") + QString::fromUtf8(piece));
+    QStringList shown = Shown(channel).mid(1);
+    for (QString& echo : shown)
+        echo = echo.trimmed();
+    QCOMPARE(shown, echoes);
 }
 
 int main(int argc, char** argv)

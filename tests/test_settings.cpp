@@ -115,31 +115,6 @@ bool FieldsMatch(const QStringList& actual, const QStringList& expected)
     return true;
 }
 
-// Presses the given button of the next message box and keeps what the box showed.
-struct Asked {
-    bool asked = false;
-    QString text;
-    QString caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
-void AnswerQuestion(QMessageBox::StandardButton answer, std::shared_ptr<Asked> asked)
-{
-    AnswerNextModal([answer, asked](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            CloseModal(modal);
-            return;
-        }
-        asked->asked = true;
-        asked->text = box->text();
-        asked->caption = box->windowTitle();
-        asked->icon = box->icon();
-        asked->buttons = box->standardButtons();
-        box->button(answer)->click();
-    });
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(NameListKind)

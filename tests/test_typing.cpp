@@ -7,6 +7,7 @@
 #include "protocol/UserInput.h"
 
 #include "area/WindowArea.h"
+#include <QRegularExpression>
 #include <QClipboard>
 #include <QProxyStyle>
 #include <QStyleOptionTitleBar>
@@ -65,6 +66,14 @@ private slots:
     void captionWithLineBreakSendsNothing();
     void pasteInSendCommand_data();
     void pasteInSendCommand();
+    void commandTooLongForALineIsRefused();
+
+    void bigPasteAsksFirst_data();
+    void bigPasteAsksFirst();
+    void escapeDropsTheWindowsWaitingLines();
+    void linesOfAClosedWindowStillGo();
+    void connectionEndDropsWaitingLines();
+    void serverEndTellsHowManyLinesDidNotGo();
 
     void focusOnOpening_data();
     void focusOnOpening();
@@ -88,6 +97,10 @@ private:
     // Connects and joins name's channel; its window, once its input field has the keyboard.
     // What the client sent until then is forgotten.
     TForm2* joinedChannel(const QString& name);
+    // Pastes lines into field and presses Enter, answering the question before a big paste
+    // with answer; the question's text, empty when none was asked.
+    QString pasteAndEnter(QLineEdit* field, const QStringList& lines,
+                          QMessageBox::StandardButton answer = QMessageBox::Yes);
     // A private message from nick, handled by the client when this returns.
     ConversationWindow* receivePrivate(const QByteArray& nick, const QByteArray& text);
     QWidget* focused() { return QApplication::focusWidget(); }
@@ -115,6 +128,35 @@ TForm2* TestTyping::joinedChannel(const QString& name)
         return nullptr;
     server_->received.clear();
     return channel;
+}
+
+QString TestTyping::pasteAndEnter(QLineEdit* field, const QStringList& lines,
+                                  QMessageBox::StandardButton answer)
+{
+    Paste(field, lines.join('\n'));
+    auto asked = std::make_shared<Asked>();
+    AnswerQuestion(answer, asked);
+    QTest::keyClick(field, Qt::Key_Return);
+    CancelPendingAnswers();
+    return asked->text;
+}
+
+// Lines "linea 1" to "linea count".
+QStringList Numbered(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(QStringLiteral("linea %1").arg(i));
+    return lines;
+}
+
+// The PRIVMSG lines to target of each text, as sent.
+QByteArray Messages(const QByteArray& target, const QStringList& texts)
+{
+    QByteArray sent;
+    for (const QString& text : texts)
+        sent += "PRIVMSG " + target + " :" + text.toUtf8() + "\r\n";
+    return sent;
 }
 
 ConversationWindow* TestTyping::receivePrivate(const QByteArray& nick, const QByteArray& text)
@@ -246,10 +288,10 @@ void TestTyping::pasteInInputField()
     QCOMPARE(channel->Edit1->text(), pasted);
     QTest::keyClick(channel->Edit1, Qt::Key_Return);
 
-    QCOMPARE(Shown(channel), echo);
     QCOMPARE(channel->Edit1->text(), QString());
-    QVERIFY(server_->sync());
-    QCOMPARE(server_->receivedBeforeSync(), sent);
+    // Each line is echoed once it is sent, at the client's pace.
+    QVERIFY(server_->waitForSent(sent));
+    QCOMPARE(Shown(channel), echo);
     QVERIFY(server_->peer && !server_->clientClosed);
 }
 
@@ -284,6 +326,17 @@ void TestTyping::pasteInSendCommand_data()
     QTest::newRow("NUL dropped") << QStringLiteral("PRIVMSG ana :a") + QChar(0) + "b"
                                  << QByteArray("PRIVMSG ana :ab\r\n");
     QTest::newRow("only NUL") << QString(QChar(0)) << QByteArray();
+    // More than five commands are asked for first (answered yes here); each line may be as
+    // long as the box's field allows, whatever the whole text's length.
+    const QString longest = "PRIVMSG #canal :" + QString(239, u'ñ');
+    QStringList nine;
+    for (int i = 1; i <= 8; ++i)
+        nine.append(QStringLiteral("PRIVMSG #canal :mensaje %1 del texto").arg(i));
+    nine.append("JOIN #linux");
+    QTest::newRow("nine commands, longer together than a field") << nine.join("\r\n")
+        << (nine.join("\r\n") + "\r\n").toUtf8();
+    QTest::newRow("each line up to the field's limit") << longest + "\n" + longest
+        << (longest + "\r\n" + longest + "\r\n").toUtf8();
 }
 
 void TestTyping::pasteInSendCommand()
@@ -293,21 +346,169 @@ void TestTyping::pasteInSendCommand()
     QVERIFY(connectClient());
 
     QString inField;
+    auto asked = std::make_shared<Asked>();
     AnswerNextModal([&](QWidget* box) {
         auto* field = box->findChild<QLineEdit*>();
         if (field && !pasted.isEmpty())
             Paste(field, pasted);
         inField = field ? field->text() : QStringLiteral("<no field>");
         static_cast<QDialog*>(box)->accept();
+        AnswerQuestion(QMessageBox::Yes, asked);
     });
     frame().EnviarMensaje1->trigger();
+    CancelPendingAnswers();
 
     QCOMPARE(inField, pasted);
-    QVERIFY(server_->sync());
-    QCOMPARE(server_->receivedBeforeSync(), sent);
+    const qsizetype commands = sent.count("\r\n");
+    QCOMPARE(asked->asked, commands > 5);
+    if (asked->asked)
+        QVERIFY2(asked->text.startsWith(QStringLiteral("¿Enviar %1 comandos al servidor?")
+                                            .arg(commands)),
+                 qPrintable(asked->text));
+    QVERIFY(server_->waitForSent(sent));
     // The status window shows each command as a command is shown: its line without CR LF.
     QCOMPARE(statusText().left(sent.size()), sent);
     QVERIFY(server_->peer && !server_->clientClosed);
+}
+
+void TestTyping::commandTooLongForALineIsRefused()
+{
+    QVERIFY(connectClient());
+    QVERIFY(server_->sync());
+    server_->received.clear();
+    // 255 characters, 753 bytes: the field takes it, one IRC line cannot.
+    const QString command = "PRIVMSG #a :" + QString(243, u'€');
+    QString refusal;
+    AnswerNextModal([&](QWidget* box) {
+        Paste(box->findChild<QLineEdit*>(), "JOIN #a\n" + command);
+        static_cast<QDialog*>(box)->accept();
+        AnswerMessageBox(&refusal);
+    });
+    frame().EnviarMensaje1->trigger();
+    CancelPendingAnswers();
+    QCOMPARE(refusal, QStringLiteral("El comando tiene 741 bytes y una línea de IRC admite "
+                                      "como mucho 510: no se ha enviado nada."));
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+    QVERIFY(!statusText().contains("JOIN #a"));
+}
+
+// ---- pacing seen from the conversation ----
+
+void TestTyping::bigPasteAsksFirst_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("five lines go without a question") << 5 << true;
+    QTest::newRow("six lines, yes: all go") << 6 << true;
+    QTest::newRow("six lines, no: nothing goes, the text stays") << 6 << false;
+}
+
+void TestTyping::bigPasteAsksFirst()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, yes);
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    const QStringList texts = Numbered(lines);
+
+    const QString question =
+        pasteAndEnter(channel->Edit1, texts, yes ? QMessageBox::Yes : QMessageBox::No);
+    if (lines <= 5)
+        QCOMPARE(question, QString());
+    else
+        QVERIFY2(question.startsWith(QStringLiteral("¿Enviar 6 líneas a #linux?\nSe envían poco "
+                                                    "a poco")),
+                 qPrintable(question));
+    if (!yes) {
+        QCOMPARE(channel->Edit1->text(), texts.join('\n'));
+        QVERIFY(server_->sync());
+        QTest::qWait(2500); // longer than the pace's step: nothing was queued either
+        QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+        QCOMPARE(Shown(channel), QStringList());
+        return;
+    }
+    QCOMPARE(channel->Edit1->text(), QString());
+    QVERIFY(server_->waitForSent(Messages("#linux", texts)));
+    QCOMPARE(Shown(channel).size(), lines);
+    QCOMPARE(Shown(channel).constLast(), "<pepe> " + texts.constLast());
+}
+
+void TestTyping::escapeDropsTheWindowsWaitingLines()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    const QStringList texts = Numbered(9);
+    pasteAndEnter(channel->Edit1, texts);
+    QTest::keyClick(channel->Edit1, Qt::Key_Escape);
+
+    // Some went at once; the rest were dropped, and the conversation says how many.
+    const QStringList shown = Shown(channel);
+    QVERIFY(!shown.isEmpty());
+    const qsizetype gone = shown.size() - 1;
+    QVERIFY2(gone >= 1 && gone <= 4, qPrintable(shown.join(" | ")));
+    QCOMPARE(shown.constLast(), QStringLiteral("***No se han enviado %1 líneas").arg(9 - gone));
+    QVERIFY(server_->sync());
+    QTest::qWait(3000);
+    QCOMPARE(server_->receivedBeforeSync(), Messages("#linux", texts.mid(0, gone)));
+    QCOMPARE(Shown(channel), shown);
+
+    // With nothing waiting, Escape says nothing.
+    QTest::keyClick(channel->Edit1, Qt::Key_Escape);
+    QCOMPARE(Shown(channel), shown);
+}
+
+void TestTyping::linesOfAClosedWindowStillGo()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    QPointer<ConversationWindow> peer = receivePrivate("ana", "hola");
+    QVERIFY(peer);
+    QVERIFY(server_->sync());
+    server_->received.clear();
+    const QStringList texts = Numbered(7);
+    pasteAndEnter(static_cast<TForm4*>(peer.data())->Edit1, texts);
+    // Closed while lines wait: they go all the same, their echoes with the window.
+    peer->close();
+    QVERIFY(QTest::qWaitFor([&] { return peer.isNull(); }));
+    QVERIFY(server_->waitForSent(Messages("ana", texts)));
+    QVERIFY(server_->peer && !server_->clientClosed);
+}
+
+void TestTyping::connectionEndDropsWaitingLines()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    pasteAndEnter(channel->Edit1, Numbered(8));
+    frame().Desconectar1->trigger();
+    QVERIFY(server_->waitForClientClosed());
+    QVERIFY(server_->received.endsWith("QUIT\r\n"));
+
+    // Nothing of the last connection reaches the next one.
+    QVERIFY(connectClient());
+    server_->received.clear();
+    QTest::qWait(3000);
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+}
+
+void TestTyping::serverEndTellsHowManyLinesDidNotGo()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    pasteAndEnter(channel->Edit1, Numbered(8));
+    QString told;
+    AnswerMessageBox(&told);
+    server_->closePeer();
+    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+
+    const QRegularExpressionMatch unsent =
+        QRegularExpression("\\n\\n(\\d+) líneas no se enviaron\\.$").match(told);
+    QVERIFY2(unsent.hasMatch(), qPrintable(told));
+    const int arrived = static_cast<int>(server_->received.count("PRIVMSG #linux :"));
+    QVERIFY2(unsent.captured(1).toInt() >= 1 && unsent.captured(1).toInt() + arrived <= 8,
+             qPrintable(told + QString(" (%1 arrived)").arg(arrived)));
+    QVERIFY(frame().Conectar1->isEnabled());
 }
 
 // ---- where the keyboard goes ----

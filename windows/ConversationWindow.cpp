@@ -2,8 +2,10 @@
 #include "windows/ConversationWindow.h"
 
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
 #include "windows/FindBar.h"
 #include "windows/InputStrip.h"
@@ -14,7 +16,18 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind) : host_(host), kind_(kind)
+namespace {
+
+quint64 NextSerial()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
+ConversationWindow::ConversationWindow(ChatHost& host, WindowKind kind)
+    : host_(host), kind_(kind), serial_(NextSerial())
 {
 }
 
@@ -101,8 +114,10 @@ InputStrip& ConversationWindow::SetUpBody(QWidget* conversationArea, int buttonH
 
     QLineEdit* field = strip_->Edit1;
     input_ = field;
+    // The field's Escape is seen before the field itself handles it.
+    field->installEventFilter(this);
     connect(field, &QLineEdit::returnPressed, this,
-            [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
+            [this, field] { RunCommand([this, field] { SendTypedLine(field); }); });
     connect(strip_->SpeedButton1, &QToolButton::clicked, this,
             [this] { RunCommand([this] { SaveConversation(Conversation()); }); });
     return *strip_;
@@ -122,6 +137,20 @@ void ConversationWindow::LayOutBody(const QRect& body)
     widget()->setGeometry(places.conversation);
     if (withStrip)
         strip_->Place(places);
+}
+
+bool ConversationWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == input_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        // Taken only when it dropped lines; else the field and the window see it as before.
+        bool dropped = false;
+        RunCommand([this, &dropped] { dropped = DropWaitingLines(); });
+        if (dropped)
+            return true;
+    }
+    return SubWindow::eventFilter(watched, event);
 }
 
 void ConversationWindow::keyPressEvent(QKeyEvent* event)
@@ -148,18 +177,48 @@ void ConversationWindow::keyPressEvent(QKeyEvent* event)
     find->Open();
 }
 
-void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)
+void ConversationWindow::SendTypedLine(QLineEdit* field)
 {
     HandlerScope scope(this);
     // A caption that no line can hold (a name received with a line break in it) names no one
     // the server could understand: nothing is sent, and the typed text stays.
     if (!FitsInLine(caption_))
         return;
-    for (const QByteArray& text : TypedLines(field->text().toUtf8())) {
-        host_.SendLine("PRIVMSG " + caption_ + " :" + text + "\r\n");
-        memo->Append("<" + host_.Nick() + "> " + text);
+    const QList<QByteArray> typed = TypedLines(field->text().toUtf8());
+    const QByteArray nick = host_.Nick();
+    const Sender sender{nick, host_.ReadSetting(Setting::User)};
+    QList<QByteArray> lines;
+    QList<QByteArray> echoes;
+    for (const QByteArray& text : typed) {
+        for (const QByteArray& piece : MessagePieces(caption_, text, sender)) {
+            lines.append(PrivmsgLine(caption_, piece));
+            echoes.append("<" + nick + "> " + piece);
+        }
+    }
+    if (typed.size() > kLinesWithoutAsking) {
+        if (!Confirm(PasteQuestion(typed.size(), caption_, host_.TimeToSend(lines))) ||
+            retired_)
+            return;
+    }
+    const QPointer<ConversationWindow> self(this);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The echo goes to this window if it is still open when the line leaves.
+        host_.Send({lines[i], serial_,
+                    [self, echo = echoes[i]] {
+                        if (self && !self->IsRetired())
+                            self->Conversation()->Append(echo);
+                    }},
+                   Urgency::Paced);
     }
     field->clear();
+}
+
+bool ConversationWindow::DropWaitingLines()
+{
+    const qsizetype dropped = host_.DropWaiting(serial_);
+    if (dropped > 0)
+        Conversation()->Append(NotSentNotice(dropped));
+    return dropped > 0;
 }
 
 QLineEdit* ConversationWindow::InputField() const

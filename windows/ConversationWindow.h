@@ -4,6 +4,7 @@
 
 #include "area/WindowArea.h"
 #include "protocol/ClientWindows.h"
+#include "protocol/SendQueue.h"
 #include "protocol/UserInput.h"
 
 #include <QByteArray>
@@ -30,6 +31,13 @@ public:
     virtual QByteArray Nick() const = 0;
     // A window's caption changed from old (the list finds windows by caption).
     virtual void CaptionChanged(ConversationWindow* window, const QByteArray& old) = 0;
+    // Hands a line to the connection's outgoing queue; what follows its sending runs once it
+    // has gone.
+    virtual void Send(QueuedLine line, Urgency urgency) = 0;
+    // Drops the waiting lines of a window (its serial number); returns how many.
+    virtual qsizetype DropWaiting(quint64 owner) = 0;
+    // How long from now until lines, sent after those waiting, will have gone.
+    virtual qint64 TimeToSend(const QList<QByteArray>& lines) = 0;
 
 protected:
     ~ChatHost() = default;
@@ -56,6 +64,9 @@ public:
     // destroyed while the client runs.
     void Retire();
     bool IsRetired() const { return retired_; }
+    // A number no other window of this run has: the outgoing queue knows the window's lines by
+    // it, and a window made later at the same address is not taken for this one.
+    quint64 Serial() const { return serial_; }
 
     // The conversation shown in the window.
     virtual Memo* Conversation() = 0;
@@ -69,6 +80,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The conversation area above the input strip.
     void LayOutBody(const QRect& body) override;
 
@@ -91,10 +103,14 @@ protected:
     // conversation. Returns the strip.
     InputStrip& SetUpBody(QWidget* conversationArea, int buttonHeight, QSize size);
 
-    // Enter in the input field: sends "PRIVMSG <caption> :<text>", echoes "<nick> text" into
-    // the conversation and empties the field. The text goes exactly as typed; a pasted text of
-    // several lines goes as one message per line.
-    void SendTypedLine(QLineEdit* field, Memo* memo);
+    // Enter in the input field: each line of the text goes as "PRIVMSG <caption> :<text>", in
+    // as many pieces as one line needs, each echoed as "<nick> piece" into the conversation
+    // once it is sent; the field is emptied. Past a few lines the user is asked first, and a
+    // "no" leaves the text where it was.
+    void SendTypedLine(QLineEdit* field);
+    // Escape in the input field: the window's lines that still wait are dropped, and the
+    // conversation says how many. Returns whether any was dropped.
+    bool DropWaitingLines();
     // Asks for a path (starting from the one chosen last) and writes the conversation there
     // exactly as held, replacing an existing file without a question.
     void SaveConversation(const Memo* memo);
@@ -106,6 +122,7 @@ private:
     std::unique_ptr<InputStrip> strip_;
     QLineEdit* input_ = nullptr;
     const WindowKind kind_;
+    const quint64 serial_;
     QByteArray caption_;
     int runningHandlers_ = 0;
     bool closeAsked_ = false;

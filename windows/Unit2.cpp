@@ -3,6 +3,7 @@
 
 #include "platform/Application.h"
 #include "protocol/NickList.h"
+#include "protocol/SentLines.h"
 #include "windows/ConversationStyle.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
@@ -83,7 +84,8 @@ void TForm2::closeEvent(QCloseEvent* event)
 {
     HandlerScope scope(this);
     // Leaving the channel: the PART line, then a line in every status window.
-    host_.SendLine("PART " + Caption() + "\r\n");
+    // The PART goes after the lines this window still has waiting, which keep their turn.
+    host_.Send({PartLine(Caption())}, Urgency::Paced);
     Walk(
         host_,
         [this](ChatWindow* window) {

@@ -66,6 +66,14 @@ public:
         return text;
     }
 
+    // Waits until what the client sent, less the answers to sync(), is expected: a line that
+    // waits its turn in the client's outgoing queue arrives at the client's pace, after the
+    // answer to a sync() that went ahead of it.
+    bool waitForSent(const QByteArray& expected, int ms = 30000)
+    {
+        return QTest::qWaitFor([&] { return receivedBeforeSync() == expected; }, ms);
+    }
+
     // An orderly end (FIN).
     void closePeer() { peer->disconnectFromHost(); }
     // An abortive end (RST): the client's next send fails.

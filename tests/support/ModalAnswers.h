@@ -116,6 +116,31 @@ inline void AnswerMessageBox(QString* text = nullptr, QString* caption = nullptr
         });
 }
 
+// Presses the given button of the next message box and keeps what the box showed.
+struct Asked {
+    bool asked = false;
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+inline void AnswerQuestion(QMessageBox::StandardButton answer, std::shared_ptr<Asked> asked)
+{
+    AnswerNextModal([answer, asked](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            CloseModal(modal);
+            return;
+        }
+        asked->asked = true;
+        asked->text = box->text();
+        asked->caption = box->windowTitle();
+        asked->icon = box->icon();
+        asked->buttons = box->standardButtons();
+        box->button(answer)->click();
+    });
+}
+
 // For steps that must show no message box: while it lives, every message box that opens is
 // closed and its text kept.
 class UnexpectedBoxes {

@@ -1,0 +1,99 @@
+// The outgoing queue's pace.
+#include "protocol/SendQueue.h"
+
+#include <algorithm>
+
+void SendQueue::Add(QueuedLine line, Urgency urgency)
+{
+    if (urgency == Urgency::AtOnce) {
+        waiting_.insert(waiting_.begin() + atOnce_, std::move(line));
+        ++atOnce_;
+    } else {
+        waiting_.push_back(std::move(line));
+    }
+}
+
+qint64 SendQueue::Cost(const QByteArray& line)
+{
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\r')
+        ++end;
+    const QByteArrayView command = QByteArrayView(line).first(end);
+    const bool dear = command.compare("NICK", Qt::CaseInsensitive) == 0 ||
+                      command.compare("PART", Qt::CaseInsensitive) == 0;
+    return (dear ? kDearCostMs : kBaseCostMs) + line.size() * kMsPer100Bytes / 100;
+}
+
+qint64 SendQueue::Delay(qint64 clear, qint64 cost, qint64 now)
+{
+    const qint64 owed = std::max<qint64>(0, clear - now);
+    // A line dearer than the whole allowance still goes once nothing is owed.
+    return owed == 0 ? 0 : std::max<qint64>(0, owed + cost - kAllowanceMs);
+}
+
+std::optional<QueuedLine> SendQueue::TakeDue(qint64 now)
+{
+    if (waiting_.empty())
+        return std::nullopt;
+    const qint64 cost = Cost(waiting_.front().line);
+    const qint64 clear = started_ ? clear_ : now;
+    if (atOnce_ == 0 && Delay(clear, cost, now) > 0)
+        return std::nullopt;
+    QueuedLine line = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (atOnce_ > 0)
+        --atOnce_;
+    clear_ = std::max(clear, now) + cost;
+    started_ = true;
+    return line;
+}
+
+std::optional<qint64> SendQueue::NextIn(qint64 now) const
+{
+    if (waiting_.empty())
+        return std::nullopt;
+    if (atOnce_ > 0 || !started_)
+        return 0;
+    return Delay(clear_, Cost(waiting_.front().line), now);
+}
+
+qint64 SendQueue::TimeToSend(const QList<QByteArray>& lines, qint64 now) const
+{
+    qint64 clear = started_ ? clear_ : now;
+    qint64 at = now;
+    auto send = [&](const QByteArray& line, bool paced) {
+        const qint64 cost = Cost(line);
+        if (paced)
+            at += Delay(clear, cost, at);
+        clear = std::max(clear, at) + cost;
+    };
+    for (std::size_t i = 0; i < waiting_.size(); ++i)
+        send(waiting_[i].line, static_cast<qsizetype>(i) >= atOnce_);
+    for (const QByteArray& line : lines)
+        send(line, true);
+    return at - now;
+}
+
+qsizetype SendQueue::DropOwner(quint64 owner)
+{
+    qsizetype dropped = 0;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->owner != owner) {
+            ++it;
+            continue;
+        }
+        if (it - waiting_.begin() < atOnce_)
+            --atOnce_;
+        it = waiting_.erase(it);
+        ++dropped;
+    }
+    return dropped;
+}
+
+qsizetype SendQueue::DropAll()
+{
+    const auto dropped = static_cast<qsizetype>(waiting_.size());
+    waiting_.clear();
+    atOnce_ = 0;
+    return dropped;
+}
