@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/WSocket.h"
 #include "area/WindowArea.h"
+#include "protocol/Encryption.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
 #include "settings/Unit5.h"
@@ -41,6 +42,9 @@ TForm1::TForm1()
     WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
     WSocket1->OnSessionClosed = Command(this, &TForm1::WSocket1SessionClosed);
     WSocket1->OnError = Command(this, &TForm1::WSocket1Error);
+    WSocket1->OnCertificate = [this](const TlsSession& session) {
+        return WSocket1Certificate(session);
+    };
 
     CreateMenu();
     SetMenuConnected(false);
@@ -294,7 +298,9 @@ void TForm1::Conectar()
             return;
         }
     }
-    WSocket1->Addr = form3_->Edit1->text();
+    const ServerTarget target = TargetOf(form3_->Edit1->text(), form3_->Edit2->text());
+    WSocket1->Addr = target.host;
+    WSocket1->Tls = target.tls;
     WSocket1->Port = form3_->Edit2->text();
     reactions_.ResetLines();
     farewell_.Reset();
@@ -387,8 +393,11 @@ void TForm1::TellEnd(SocketEnd reason)
 {
     // The words are taken now: a new connection may start before the box shows.
     const ConnectionEnd end{reason, farewell_.Text(), WSocket1->Addr.trimmed(),
-                            WSocket1->Port.trimmed()};
-    untoldEnds_.append(ConnectionEndText(end, 0));
+                            WSocket1->Port.trimmed(), WSocket1->TlsError()};
+    const QString text = ConnectionEndText(end, 0);
+    if (text.isEmpty())
+        return;
+    untoldEnds_.append(text);
     QMetaObject::invokeMethod(this, &TForm1::ShowUntoldEnds, Qt::QueuedConnection);
 }
 

@@ -71,6 +71,12 @@ void Reactions::AppendToStatusWindows(QByteArrayView line)
             window->AppendLine(line);
 }
 
+void Reactions::NoteConnection(const QByteArray& line)
+{
+    connectionNote_ = line;
+    AppendToStatusWindows(line);
+}
+
 void Reactions::Registrar()
 {
     if (windows_.ReadSetting(Setting::User).isEmpty())
@@ -90,6 +96,8 @@ void Reactions::Registrar()
         if (!IsStatusWindow(window))
             return false;
         window->ClearConversation();
+        if (!connectionNote_.isEmpty())
+            window->AppendLine(connectionNote_);
         window->AppendLine(nickLine());
         window->AppendLine(userLine());
         window->AppendLine("Conectando al Servidor");
