@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/WSocket.h"
 #include "area/WindowArea.h"
+#include "protocol/Encryption.h"
 #include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
 #include "settings/Unit3.h"
@@ -43,6 +44,9 @@ TForm1::TForm1()
     WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
     WSocket1->OnSessionClosed = Command(this, &TForm1::WSocket1SessionClosed);
     WSocket1->OnError = Command(this, &TForm1::WSocket1Error);
+    WSocket1->OnCertificate = [this](const TlsSession& session) {
+        return WSocket1Certificate(session);
+    };
 
     clock_.start();
     pace_ = new QTimer(this);
@@ -333,7 +337,9 @@ void TForm1::Conectar()
             return;
         }
     }
-    WSocket1->Addr = form3_->Edit1->text();
+    const ServerTarget target = TargetOf(form3_->Edit1->text(), form3_->Edit2->text());
+    WSocket1->Addr = target.host;
+    WSocket1->Tls = target.tls;
     WSocket1->Port = form3_->Edit2->text();
     reactions_.ResetLines();
     farewell_.Reset();
@@ -445,8 +451,11 @@ void TForm1::TellEnd(SocketEnd reason, int unsentLines)
 {
     // The words are taken now: a new connection may start before the box shows.
     const ConnectionEnd end{reason, farewell_.Text(), WSocket1->Addr.trimmed(),
-                            WSocket1->Port.trimmed()};
-    untoldEnds_.append(ConnectionEndText(end, unsentLines));
+                            WSocket1->Port.trimmed(), WSocket1->TlsError()};
+    const QString text = ConnectionEndText(end, unsentLines);
+    if (text.isEmpty())
+        return;
+    untoldEnds_.append(text);
     QMetaObject::invokeMethod(this, &TForm1::ShowUntoldEnds, Qt::QueuedConnection);
 }
 

@@ -102,6 +102,9 @@ private:
     void WSocket1DataAvailable();
     void WSocket1SessionClosed();
     void WSocket1Error();
+    // Judges the certificate of an encrypted connection, asking the user when it does not
+    // verify; whether the connection goes on.
+    bool WSocket1Certificate(const TlsSession& session);
 
     // Tells the user, in a box, that the connection ended, why, and how many of the user's lines
     // were still waiting and did not go: after the event that ended it has been handled, one box

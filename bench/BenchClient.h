@@ -20,7 +20,10 @@
 class BenchClient {
 public:
     BenchClient(Application& app, const TrafficServer& server)
-        : written_(WriteSettingsFiles(dir_.path(), server.Port(), "pepe")), forms_(dir_.path())
+        : written_(WriteSettingsFiles(dir_.path(), server.Port(), "pepe",
+                                      server.Tls().IsValid() ? server.Tls().Fingerprint()
+                                                             : QByteArray())),
+          forms_(dir_.path())
     {
         forms_.Form1.resize(1024, 700);
         forms_.Form1.show();

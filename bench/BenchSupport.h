@@ -9,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -87,14 +91,46 @@ private:
     qint64 longest_ = 0;
 };
 
+// A server's own certificate and key, as PEM; empty when openssl could not make them.
+struct TlsIdentity {
+    QByteArray certificate;
+    QByteArray key;
+
+    bool IsValid() const { return !certificate.isEmpty() && !key.isEmpty(); }
+    // The certificate's SHA-256 fingerprint, as the client pins it.
+    QByteArray Fingerprint() const
+    {
+        return QSslCertificate(certificate).digest(QCryptographicHash::Sha256).toHex(':').toUpper();
+    }
+
+    // A self-signed certificate for 127.0.0.1, made by openssl.
+    static TlsIdentity Make()
+    {
+        QTemporaryDir dir;
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                  "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj",
+                                  "/CN=127.0.0.1", "-keyout", "key.pem", "-out", "cert.pem"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return {};
+        QFile certificate(dir.filePath("cert.pem"));
+        QFile key(dir.filePath("key.pem"));
+        if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return {};
+        return {certificate.readAll(), key.readAll()};
+    }
+};
+
 // A loopback IRC server on its own thread: once told to go, it writes the batches that next
 // gives (on that thread) as fast as the socket takes them, until next gives an empty one; then
-// it keeps the connection open until it is destroyed.
+// it keeps the connection open until it is destroyed. With an identity, it speaks TLS.
 class TrafficServer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit TrafficServer(std::function<QByteArray()> next) : next_(std::move(next))
+    explicit TrafficServer(std::function<QByteArray()> next, TlsIdentity tls = {})
+        : next_(std::move(next)), tls_(std::move(tls))
     {
         listener_ = ListenOnLoopback(port_);
         thread_ = std::thread([this] { Run(); });
@@ -107,6 +143,8 @@ public:
     }
 
     int Port() const { return port_; }
+    // The identity it speaks TLS with; invalid for a plain server.
+    const TlsIdentity& Tls() const { return tls_; }
     bool Accepted() const { return accepted_; }
     void Go() { go_ = true; }
     Clock::time_point Started() const { return started_; }
@@ -115,11 +153,12 @@ private:
     void Run()
     {
         const int peer = accept(listener_, nullptr, nullptr);
+        if (tls_.IsValid()) {
+            RunTls(peer);
+            return;
+        }
         accepted_ = true;
-        // Bounded waits: a minute to be told to go, three minutes to be told to finish.
-        for (int i = 0; i < 6000 && !go_; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        started_ = Clock::now();
+        WaitToGo();
         for (QByteArray batch = next_(); !batch.isEmpty(); batch = next_()) {
             for (qsizetype sent = 0; sent < batch.size();) {
                 const ssize_t n = write(peer, batch.constData() + sent, batch.size() - sent);
@@ -128,12 +167,48 @@ private:
                 sent += n;
             }
         }
-        for (int i = 0; i < 18000 && !finish_; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitToFinish();
         close(peer);
     }
 
+    // The same over TLS, with the socket's blocking calls on this thread.
+    void RunTls(int peer)
+    {
+        QSslSocket socket;
+        socket.setSocketDescriptor(peer);
+        socket.setLocalCertificate(QSslCertificate(tls_.certificate));
+        socket.setPrivateKey(QSslKey(tls_.key, QSsl::Ec));
+        socket.startServerEncryption();
+        const bool encrypted = socket.waitForEncrypted(5000);
+        accepted_ = true;
+        if (!encrypted)
+            return;
+        WaitToGo();
+        for (QByteArray batch = next_(); !batch.isEmpty(); batch = next_()) {
+            socket.write(batch);
+            // Bounded: a minute without progress ends the flood.
+            while (socket.bytesToWrite() + socket.encryptedBytesToWrite() > 0)
+                if (!socket.waitForBytesWritten(60000))
+                    break;
+        }
+        WaitToFinish();
+    }
+
+    // Bounded waits: a minute to be told to go, three minutes to be told to finish.
+    void WaitToGo()
+    {
+        for (int i = 0; i < 6000 && !go_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        started_ = Clock::now();
+    }
+    void WaitToFinish()
+    {
+        for (int i = 0; i < 18000 && !finish_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     std::function<QByteArray()> next_;
+    TlsIdentity tls_;
     int listener_ = -1;
     int port_ = 0;
     std::thread thread_;
@@ -156,14 +231,20 @@ inline long StatusKiB(const char* field)
 }
 
 // The settings files in directory: the client connects to 127.0.0.1:port as nick, and has no
-// lists. False when one cannot be written.
-inline bool WriteSettingsFiles(const QString& directory, int port, const QByteArray& nick)
+// lists. With a fingerprint, it connects with TLS and has that certificate pinned, so that it
+// asks nothing. False when one cannot be written.
+inline bool WriteSettingsFiles(const QString& directory, int port, const QByteArray& nick,
+                               const QByteArray& pinned = {})
 {
+    const QByteArray host = pinned.isEmpty() ? "127.0.0.1" : "ircs://127.0.0.1";
     const QByteArray config =
-        "127.0.0.1\r\n" + QByteArray::number(port) + "\r\n" + nick + "\r\nyo\r\nYo Mismo\r\n";
+        host + "\r\n" + QByteArray::number(port) + "\r\n" + nick + "\r\nyo\r\nYo Mismo\r\n";
+    const QByteArray pins =
+        pinned.isEmpty() ? QByteArray() : "127.0.0.1 " + QByteArray::number(port) + " " + pinned;
     for (const auto& [name, bytes] : {std::pair{"ConfigIRC.cfg", config},
                                       {"Servidores.cfg", QByteArray()},
-                                      {"Canales.cfg", QByteArray()}}) {
+                                      {"Canales.cfg", QByteArray()},
+                                      {"Certificados.cfg", pins}}) {
         QFile file(QDir(directory).filePath(QString::fromLatin1(name)));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;
@@ -171,17 +252,26 @@ inline bool WriteSettingsFiles(const QString& directory, int port, const QByteAr
     return true;
 }
 
-// Runs this program once per argument, each in a fresh process so that its peak memory is
-// its own; returns how many failed.
-inline int RunEachInFreshProcess(const QStringList& arguments, int timeoutMs)
+// Runs this program once per list of arguments, each in a fresh process so that its peak
+// memory is its own; returns how many failed.
+inline int RunInFreshProcesses(const QList<QStringList>& runs, int timeoutMs)
 {
     int failures = 0;
-    for (const QString& argument : arguments) {
+    for (const QStringList& arguments : runs) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {argument});
+        run.start(QCoreApplication::applicationFilePath(), arguments);
         run.waitForFinished(timeoutMs);
         failures += run.exitCode() != 0;
     }
     return failures;
+}
+
+// Runs this program once per argument, each in a fresh process.
+inline int RunEachInFreshProcess(const QStringList& arguments, int timeoutMs)
+{
+    QList<QStringList> runs;
+    for (const QString& argument : arguments)
+        runs.append({argument});
+    return RunInFreshProcesses(runs, timeoutMs);
 }

@@ -1,7 +1,8 @@
 // Flood benchmark: lines per second taken in and shown, memory per line, and the longest stall.
-// Usage: flood [lines [seconds]]   With seconds, the windows stay open that long after the
-// flood, to be looked at. Without an argument it runs itself for 100000 and for 1000000 lines,
-// each in a fresh process so that the peak memory is that flood's own. Offscreen unless a
+// Usage: flood [tls] [lines [seconds]]   With tls, the flood comes over an encrypted loopback
+// connection. With seconds, the windows stay open that long after the flood, to be looked at.
+// Without an argument it runs itself for 100000 and for 1000000 lines, then for 100000 over
+// TLS, each in a fresh process so that the peak memory is that flood's own. Offscreen unless a
 // platform is set.
 #include "BenchClient.h"
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -44,9 +46,14 @@ QByteArray NextBatch(int& i, int lines)
     return batch;
 }
 
-int RunFlood(Application& app, int lines, int holdSeconds)
+int RunFlood(Application& app, int lines, int holdSeconds, bool tls)
 {
-    TrafficServer server([lines, i = 0]() mutable { return NextBatch(i, lines); });
+    TlsIdentity identity;
+    if (tls && !(identity = TlsIdentity::Make()).IsValid()) {
+        std::printf("no certificate: is openssl installed?\n");
+        return 1;
+    }
+    TrafficServer server([lines, i = 0]() mutable { return NextBatch(i, lines); }, identity);
     BenchClient client(app, server);
     if (!client.Connected())
         return 1;
@@ -80,8 +87,9 @@ int RunFlood(Application& app, int lines, int holdSeconds)
     // Stored: the raw traffic in the status window and the message lines in the channel's.
     const qsizetype stored = memo->Store().Size() + channel->Store().Size();
     const double growth = (rssAfter - rssBefore) * 1024.0 / lines;
-    std::printf("%d lines: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
-                lines / seconds, seconds, static_cast<long long>(longestGap));
+    std::printf("%d lines%s: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
+                tls ? " over TLS" : "", lines / seconds, seconds,
+                static_cast<long long>(longestGap));
     std::printf("  memory: peak %.1f MiB, growth %.1f bytes/line for %.1f stored bytes/line "
                 "(target <= %.1f)\n",
                 peak / 1024.0, growth, double(stored) / lines, double(stored) / lines + 32);
@@ -121,8 +129,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
+    const bool tls = argc > 1 && std::string_view(argv[1]) == "tls";
+    if (tls) {
+        --argc;
+        ++argv;
+    }
     if (argc > 1)
-        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0);
+        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0, tls);
 
-    return RunEachInFreshProcess({"100000", "1000000"}, 300000);
+    return RunInFreshProcesses({{"100000"}, {"1000000"}, {"tls", "100000"}}, 300000);
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,4 +81,17 @@ bool Confirm(const QString& question)
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool AskToTrust(const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Certificado del servidor"), question);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* trust =
+        box.addButton(QStringLiteral("Confiar en este certificado"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == trust;
 }

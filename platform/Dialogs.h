@@ -23,3 +23,8 @@ void ShowFailure(const QString& text);
 // Asks a question in a box captioned "Atención" with a warning icon and Yes and No buttons.
 // Returns true on Yes.
 bool Confirm(const QString& question);
+
+// Asks whether to trust a server's certificate that does not verify, in a box with a warning
+// icon and the buttons "Confiar en este certificado" and "Cancelar" (the default, and Escape).
+// Returns true when the user trusts it.
+bool AskToTrust(const QString& question);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QMetaObject>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
 #include <optional>
@@ -82,6 +83,8 @@ void WSocket::Connect()
     tail_.clear();
     endPending_ = false;
     endReason_ = SocketEnd::Closed;
+    tlsError_.clear();
+    sslErrors_.clear();
 
     bool portOk = false;
     const uint port = Port.trimmed().toUInt(&portOk);
@@ -105,13 +108,46 @@ void WSocket::Connect()
         }
     }
 
-    auto* socket = new QTcpSocket(this);
+    if (Tls && !QSslSocket::supportsSsl()) {
+        endReason_ = SocketEnd::TlsFailed;
+        tlsError_ = QStringLiteral("no está disponible la biblioteca de cifrado");
+        RaiseError();
+        return;
+    }
+    QTcpSocket* socket = NewSocket(Addr.trimmed());
+    state_ = State::Connecting;
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket))
+        ssl->connectToHostEncrypted(address.toString(), static_cast<quint16>(port),
+                                    Addr.trimmed());
+    else
+        socket->connectToHost(address, static_cast<quint16>(port));
+}
+
+QTcpSocket* WSocket::NewSocket(const QString& host)
+{
+    QTcpSocket* socket = nullptr;
+    if (Tls) {
+        auto* ssl = new QSslSocket(this);
+        // The connection goes to the address looked up; the certificate must name the host.
+        ssl->setPeerVerifyName(host);
+        // The handshake goes on whatever keeps the certificate from verifying: nothing is
+        // delivered or sent until the certificate has been judged.
+        connect(ssl, &QSslSocket::sslErrors, this, [this, ssl](const QList<QSslError>& errors) {
+            sslErrors_ = errors;
+            ssl->ignoreSslErrors();
+        });
+        connect(ssl, &QSslSocket::encrypted, this, [this] {
+            QMetaObject::invokeMethod(this, &WSocket::DecideOnCertificate, Qt::QueuedConnection);
+        });
+        socket = ssl;
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
+    }
     // A bounded read buffer bounds each turn of the event loop: under a flood the client handles
     // the text a little at a time instead of stalling on megabytes.
     socket->setReadBufferSize(kReadAheadBytes);
     socket_ = socket;
-    state_ = State::Connecting;
-    connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
     // Read inside the signal and deliver from a queued call: a handler that opens a modal
     // dialog must not stop reading, and Qt does not raise readyRead again while a slot runs.
     connect(socket, &QTcpSocket::readyRead, this, [this] {
@@ -120,7 +156,27 @@ void WSocket::Connect()
     });
     connect(socket, &QTcpSocket::disconnected, this, &WSocket::RemoteEnded);
     connect(socket, &QTcpSocket::errorOccurred, this, &WSocket::RemoteEnded);
-    socket->connectToHost(address, static_cast<quint16>(port));
+    return socket;
+}
+
+void WSocket::DecideOnCertificate()
+{
+    auto* ssl = qobject_cast<QSslSocket*>(socket_.data());
+    if (state_ != State::Connecting || endPending_ || !ssl)
+        return;
+    const TlsSession session{ssl->peerCertificate(), sslErrors_, ssl->sessionProtocol()};
+    const bool accepted = OnCertificate ? OnCertificate(session) : session.errors.isEmpty();
+    // The handler may have asked the user, while the connection ended or another began.
+    if (socket_ != ssl || state_ != State::Connecting)
+        return;
+    if (!accepted) {
+        endReason_ = SocketEnd::CertificateRefused;
+        EndSession();
+        return;
+    }
+    state_ = State::Connected;
+    if (Waiting() || endPending_)
+        ScheduleDelivery();
 }
 
 void WSocket::Close()
@@ -214,6 +270,12 @@ void WSocket::Deliver()
     deliveryScheduled_ = false;
     if (state_ == State::Closed)
         return;
+    if (state_ == State::Connecting) {
+        // Nothing is delivered before the connection is open, and what came is dropped with it.
+        if (endPending_)
+            EndSession();
+        return;
+    }
     TakeIncoming();
     QElapsedTimer turn;
     turn.start();
@@ -255,12 +317,18 @@ void WSocket::RemoteEnded()
         endReason_ = SocketEnd::Refused;
     else if (error == QAbstractSocket::HostNotFoundError)
         endReason_ = SocketEnd::HostNotFound;
+    else if (error == QAbstractSocket::SslHandshakeFailedError ||
+             error == QAbstractSocket::SslInternalError ||
+             error == QAbstractSocket::SslInvalidUserDataError)
+        endReason_ = SocketEnd::TlsFailed;
     else if (state_ == State::Connecting)
         endReason_ = SocketEnd::Unreachable;
     else if (sending_ || error != QAbstractSocket::RemoteHostClosedError)
         endReason_ = SocketEnd::Broken;
     else
         endReason_ = SocketEnd::ClosedByPeer;
+    if (endReason_ == SocketEnd::TlsFailed)
+        tlsError_ = socket_->errorString();
     endPending_ = true;
     // Everything the socket took in before the end is kept, whatever becomes of the socket.
     tail_ = socket_->readAll();
@@ -285,7 +353,10 @@ void WSocket::RetireSocket()
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
     socket->disconnect(this);
-    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+    // An encrypted socket holds what it has encrypted apart from what waits to be.
+    const auto* ssl = qobject_cast<QSslSocket*>(socket);
+    const qint64 queued = socket->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0);
+    if (socket->state() == QAbstractSocket::ConnectedState && queued > 0) {
         // Let the bytes still queued (a QUIT, say) go out before the connection ends;
         // the socket goes away once it has.
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);

@@ -3,7 +3,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QSsl>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <functional>
 
@@ -19,6 +23,16 @@ enum class SocketEnd {
     NotOpenYet,   // a string was sent before the connection was open
     ClosedByPeer, // the server ended the connection
     Broken,       // the open connection failed, or a send found it failed
+    TlsFailed,    // encryption could not be set up, or failed on the open connection
+    CertificateRefused, // the server's certificate was not accepted
+};
+
+// What an encrypted connection's handshake showed: the server's certificate, what keeps it from
+// verifying (nothing when it verifies), and the protocol agreed on.
+struct TlsSession {
+    QSslCertificate certificate;
+    QList<QSslError> errors;
+    QSsl::SslProtocol protocol = QSsl::UnknownProtocol;
 };
 
 // Events are delivered from the event loop, also from the nested loops of modal dialogs:
@@ -37,10 +51,17 @@ public:
     // Server host and port; blanks around them are ignored.
     QString Addr;
     QString Port;
+    // Whether Connect opens an encrypted connection. Its certificate is verified against the
+    // system's trusted authorities and the host name, with the toolkit's defaults.
+    bool Tls = false;
 
     std::function<void()> OnDataAvailable;
     std::function<void()> OnSessionClosed;
     std::function<void()> OnError;
+    // On an encrypted connection, once the handshake is done and before anything is delivered
+    // or can be sent, from the event loop: whether to go on. Without it, only a certificate
+    // that verifies is accepted. A refused one ends the connection with CertificateRefused.
+    std::function<bool(const TlsSession&)> OnCertificate;
 
     // Looks the host up at once (blocking), then starts connecting in the background.
     // A host that cannot be looked up or a port that cannot be used raises OnError here.
@@ -57,6 +78,8 @@ public:
     bool IsActive() const { return state_ != State::Closed; }
     // Why the last connection ended or failed; Closed while none has.
     SocketEnd EndReason() const { return endReason_; }
+    // The encryption error's own words when the reason is TlsFailed.
+    QString TlsError() const { return tlsError_; }
 
 private:
     enum class State { Closed, Connecting, Connected };
@@ -71,6 +94,8 @@ private:
     void EndSession();
     void RetireSocket();
     void RaiseError();
+    QTcpSocket* NewSocket(const QString& host);
+    void DecideOnCertificate();
 
     State state_ = State::Closed;
     QPointer<QTcpSocket> socket_;
@@ -82,4 +107,6 @@ private:
     bool sending_ = false;
     int delivering_ = 0; // OnDataAvailable handlers running, nested ones included
     SocketEnd endReason_ = SocketEnd::Closed;
+    QString tlsError_;
+    QList<QSslError> sslErrors_; // what kept the server's certificate from verifying
 };

@@ -77,6 +77,8 @@ void ServerFarewell::Reset()
 
 QString ConnectionEndText(const ConnectionEnd& end, int unsentLines)
 {
+    if (end.reason == SocketEnd::CertificateRefused)
+        return {};
     QString text;
     if (const QString farewell = Shown(end.serverError); !farewell.isEmpty()) {
         text = QStringLiteral("El servidor ha cerrado la conexión: %1").arg(farewell);
@@ -110,6 +112,12 @@ QString ConnectionEndText(const ConnectionEnd& end, int unsentLines)
         case SocketEnd::Broken:
             text = QStringLiteral("Se ha perdido la conexión con el servidor.");
             break;
+        case SocketEnd::TlsFailed:
+            text = QStringLiteral("Ha fallado el cifrado de la conexión con el servidor %1 en el "
+                                  "puerto %2: %3.")
+                       .arg(end.host, end.port, end.tlsError);
+            break;
+        case SocketEnd::CertificateRefused:
         case SocketEnd::Closed:
             text = QStringLiteral("Se ha cerrado la conexión con el servidor.");
             break;

@@ -32,8 +32,10 @@ struct ConnectionEnd {
     QByteArray serverError; // the server's last ERROR text; empty when none came
     QString host;
     QString port;
+    QString tlsError; // the encryption error's own words, for TlsFailed
 };
 
 // The words of the box that tells the end, in Spanish; unsentLines is how many of the user's
-// lines were still waiting to be sent (0 says nothing of them).
+// lines were still waiting to be sent (0 says nothing of them). Empty for a refused
+// certificate: the user has just read about it in the box that asked or refused.
 QString ConnectionEndText(const ConnectionEnd& end, int unsentLines);

@@ -72,6 +72,12 @@ void Reactions::AppendToStatusWindows(QByteArrayView line)
             window->AppendLine(line);
 }
 
+void Reactions::NoteConnection(const QByteArray& line)
+{
+    connectionNote_ = line;
+    AppendToStatusWindows(line);
+}
+
 void Reactions::Registrar()
 {
     if (windows_.ReadSetting(Setting::User).isEmpty())
@@ -91,6 +97,8 @@ void Reactions::Registrar()
         if (!IsStatusWindow(window))
             return false;
         window->ClearConversation();
+        if (!connectionNote_.isEmpty())
+            window->AppendLine(connectionNote_);
         window->AppendLine(Shown(nickLine()));
         window->AppendLine(Shown(userLine()));
         window->AppendLine("Conectando al Servidor");

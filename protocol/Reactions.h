@@ -20,10 +20,17 @@ public:
     // to each status window once it has ended, before the lines cut from the same chunk.
     void ProcesarLineas(const QByteArray& chunk);
     // A new connection: text kept from the previous one is dropped.
-    void ResetLines() { cutter_.Reset(); }
+    void ResetLines()
+    {
+        cutter_.Reset();
+        connectionNote_.clear();
+    }
 
     // Appends a line to every status window.
     void AppendToStatusWindows(QByteArrayView line);
+    // Appends the line about the connection itself (that it is encrypted) to every status
+    // window; it stays their first line when registration clears them.
+    void NoteConnection(const QByteArray& line);
 
     void Registrar();
     void TratarPing(QByteArrayView line);
@@ -45,4 +52,5 @@ private:
 
     ClientWindows& windows_;
     LineCutter cutter_;
+    QByteArray connectionNote_;
 };

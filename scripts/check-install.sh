@@ -48,7 +48,7 @@ names() { dpkg-deb -f "$package" "$1" | tr ',' '\n' | awk '{print $1}'; }
 echo "Depends: $(dpkg-deb -f "$package" Depends)"
 echo "Recommends: $(dpkg-deb -f "$package" Recommends)"
 for needed in libqt6core6 libqt6gui6 libqt6network6 libqt6widgets6 libstdc++6 libc6 \
-    qt6-qpa-plugins libqt6svg6; do
+    qt6-qpa-plugins libqt6svg6 libssl3; do
     names Depends | grep -qxF "$needed" || fail "Depends lacks $needed"
 done
 names Recommends | grep -qxF qt6-translations-l10n || fail "Recommends lacks qt6-translations-l10n"

@@ -31,6 +31,8 @@ public:
     QByteArray Value(Setting setting) const;
     // Puts bytes into a setting's field, as a value read from the file is.
     void SetValue(Setting setting, const QByteArray& bytes);
+    // Where a file of this name lies beside the settings files.
+    QString FilePath(const QString& name) const;
 
     TPUPanel* PUPanel1;
     ValueField* Edit1; // server host
@@ -57,7 +59,6 @@ private:
     void SpeedButton2Click();
     void ListBox1Click();
 
-    QString FilePath(const QString& name) const;
     ValueField* Field(Setting setting) const;
 
     const QString filesDirectory_;

@@ -1,5 +1,6 @@
 // Against a real IRC server: ngircd on a free loopback port, with a short ping timeout.
 #include "support/AppFixture.h"
+#include "support/NgircdServer.h"
 #include "support/WindowContents.h"
 
 #include "app/Forms.h"
@@ -10,151 +11,8 @@
 
 #include <QClipboard>
 #include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
-
-namespace {
-
-const char* const kServerBinary = "/usr/sbin/ngircd";
-constexpr int kPingTimeout = 2; // seconds of silence before the server pings
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// One ngircd on a free loopback port, its configuration in a scratch directory.
-class NgircdServer {
-public:
-    ~NgircdServer()
-    {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-
-    // Starts the server with extra lines for its [Options] section; empty when it listens,
-    // else what went wrong.
-    QString Start(const QString& options = {})
-    {
-        if (!dir_.isValid())
-            return "no scratch directory";
-        // The server drops its privileges after reading the configuration.
-        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                               QFileDevice::ExeOther);
-        port_ = FreePort();
-        QFile config(dir_.filePath("ngircd.conf"));
-        if (!config.open(QIODevice::WriteOnly))
-            return "cannot write " + config.fileName();
-        config.write(QStringLiteral("[Global]\nName = irc.parlotex.test\nInfo = Parlotex test\n"
-                                    "Listen = 127.0.0.1\nPorts = %1\nMotdPhrase = \"Hola\"\n"
-                                    "[Limits]\nPingTimeout = %2\nPongTimeout = %2\n"
-                                    "[Options]\nPAM = no\nDNS = no\nIdent = no\n%3")
-                         .arg(port_)
-                         .arg(kPingTimeout)
-                         .arg(options)
-                         .toUtf8());
-        config.close();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(kServerBinary, {"-n", "-f", config.fileName()});
-        if (!process_.waitForStarted(5000))
-            return "ngircd did not start";
-        const bool listening = QTest::qWaitFor(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, port_);
-                return probe.waitForConnected(200);
-            },
-            10000);
-        return listening ? QString() : QString::fromLocal8Bit(process_.readAll());
-    }
-
-    quint16 Port() const { return port_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    quint16 port_ = 0;
-};
-
-// A raw client in the test's channel, to see what the server tells others about us and to
-// speak to us. It answers the server's pings as they come.
-class Observer {
-public:
-    explicit Observer(const QByteArray& nick = "observer") : nick_(nick)
-    {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { Read(); });
-    }
-    bool Join(quint16 port, const QByteArray& channel)
-    {
-        socket_.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket_.waitForConnected(5000))
-            return false;
-        Send("NICK " + nick_ + "\r\nUSER " + nick_ + " 0 * :Observer\r\n");
-        if (!WaitFor(" 001 " + nick_ + " "))
-            return false;
-        Send("JOIN " + channel + "\r\n");
-        return WaitFor(" JOIN :" + channel);
-    }
-    void Send(const QByteArray& line)
-    {
-        socket_.write(line);
-        socket_.flush();
-    }
-    bool WaitFor(const QByteArray& text, int ms = 5000)
-    {
-        return QTest::qWaitFor([&] { return received_.contains(text); }, ms);
-    }
-    // Waits for a line that nick sent and that holds text.
-    bool WaitForLineFrom(const QByteArray& nick, const QByteArray& text, int ms = 5000)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const QList<QByteArray> lines = received_.split('\n');
-                return std::ranges::any_of(lines, [&](const QByteArray& line) {
-                    return line.startsWith(":" + nick + "!") && line.contains(text);
-                });
-            },
-            ms);
-    }
-    const QByteArray& Received() const { return received_; }
-    // The texts of the messages nick sent to target, in the order they came.
-    QList<QByteArray> MessagesFrom(const QByteArray& nick, const QByteArray& target) const
-    {
-        const QByteArray marker = " PRIVMSG " + target + " :";
-        QList<QByteArray> texts;
-        for (const QByteArray& line : received_.split('\n')) {
-            const qsizetype at = line.indexOf(marker);
-            if (line.startsWith(":" + nick + "!") && at >= 0 && line.endsWith('\r'))
-                texts.append(line.sliced(at + marker.size()).chopped(1));
-        }
-        return texts;
-    }
-
-private:
-    void Read()
-    {
-        received_ += socket_.readAll();
-        for (qsizetype end; (end = received_.indexOf("\r\n", scanned_)) >= 0; scanned_ = end + 2) {
-            const QByteArray line = received_.mid(scanned_, end - scanned_);
-            if (line.startsWith("PING "))
-                Send("PONG " + line.mid(5) + "\r\n");
-        }
-    }
-
-    QByteArray nick_;
-    QTcpSocket socket_;
-    QByteArray received_;
-    qsizetype scanned_ = 0;
-};
-
-} // namespace
 
 class TestNgircd : public QObject {
     Q_OBJECT
@@ -169,8 +27,6 @@ private slots:
 private:
     // Connects, registers and joins channel, where observer waits; the channel's window.
     TForm2* JoinedChannel(AppFixture& app, const QByteArray& channel);
-    TForm4* StatusWindow(TForm1& main);
-    void SendCommand(TForm1& main, const QString& line);
     // Connects as tester and registers; the status window, if it opened.
     TForm4* ConnectAndRegister(AppFixture& app, quint16 port);
 
@@ -189,20 +45,6 @@ void TestNgircd::initTestCase()
     port_ = server_.Port();
     const QString modeFailure = modeServer_.Start("DefaultUserModes = i\n");
     QVERIFY2(modeFailure.isEmpty(), qPrintable(modeFailure));
-}
-
-TForm4* TestNgircd::StatusWindow(TForm1& main)
-{
-    for (int i = 0; i < main.MDIChildCount(); ++i)
-        if (main.MDIChildren(i)->Caption() == "#Status")
-            return static_cast<TForm4*>(main.MDIChildren(i));
-    return nullptr;
-}
-
-void TestNgircd::SendCommand(TForm1& main, const QString& line)
-{
-    AnswerInputBox(line);
-    main.EnviarMensaje1->trigger();
 }
 
 TForm4* TestNgircd::ConnectAndRegister(AppFixture& app, quint16 port)

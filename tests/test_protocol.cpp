@@ -372,6 +372,11 @@ void TestProtocol::connectionEndText_data()
         "El servidor ha cerrado la conexión.");
     row("broken", SocketEnd::Broken, {}, 0, "Se ha perdido la conexión con el servidor.");
     row("closed here", SocketEnd::Closed, {}, 0, "Se ha cerrado la conexión con el servidor.");
+    row("encryption failed", SocketEnd::TlsFailed, {}, 0,
+        "Ha fallado el cifrado de la conexión con el servidor irc.ejemplo.org en el puerto 66a: "
+        "registro TLS dañado.");
+    // The user has just read the question or the refusal: nothing more is told.
+    row("certificate refused", SocketEnd::CertificateRefused, {}, 0, "");
     row("the server's words", SocketEnd::ClosedByPeer, "Closing Link: pepe (Excess Flood)", 0,
         "El servidor ha cerrado la conexión: Closing Link: pepe (Excess Flood)");
     row("the server's words, broken after them", SocketEnd::Broken, "Adi\xf3s", 0,
@@ -390,7 +395,8 @@ void TestProtocol::connectionEndText()
     QFETCH(QByteArray, serverError);
     QFETCH(int, unsent);
     QFETCH(QString, expected);
-    const ConnectionEnd end{SocketEnd(reason), serverError, "irc.ejemplo.org", "66a"};
+    const ConnectionEnd end{SocketEnd(reason), serverError, "irc.ejemplo.org", "66a",
+                            "registro TLS dañado"};
     QCOMPARE(ConnectionEndText(end, unsent), expected);
 }
 

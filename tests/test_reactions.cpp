@@ -50,6 +50,7 @@ class TestReactions : public QObject {
 private slots:
     void registrar_data();
     void registrar();
+    void encryptionNoteStaysFirstThroughRegistration();
     void statusLinesReachOnlyStatusWindows();
     void pingAnswered_data();
     void pingAnswered();
@@ -104,6 +105,24 @@ void TestReactions::registrar()
     // The defaults stay in the settings for every later reading.
     QCOMPARE(windows.settings[Setting::User], user.isEmpty() ? QByteArray("SoyYo") : user);
     QCOMPARE(windows.settings[Setting::FullName], full.isEmpty() ? QByteArray("MiNombre") : full);
+}
+
+void TestReactions::encryptionNoteStaysFirstThroughRegistration()
+{
+    FakeWindows windows;
+    FakeWindow* status = windows.Add(WindowKind::Status, "#Status");
+    Reactions reactions(windows);
+    reactions.NoteConnection("***Conexión cifrada");
+    QCOMPARE(status->lines, Lines{"***Conexión cifrada"});
+
+    reactions.ProcesarLineas(":srv NOTICE IP_LOOKUP :x\r\n");
+    QCOMPARE(status->lines.constFirst(), QByteArray("***Conexión cifrada"));
+    QCOMPARE(status->lines.size(), 4);
+
+    // A new connection forgets it.
+    reactions.ResetLines();
+    reactions.ProcesarLineas(":srv NOTICE IP_LOOKUP :x\r\n");
+    QCOMPARE(status->lines.constFirst(), QByteArray("NICK pepe"));
 }
 
 void TestReactions::statusLinesReachOnlyStatusWindows()
