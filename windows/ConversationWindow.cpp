@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 #include "protocol/UserInput.h"
 #include "windows/FindBar.h"
+#include "windows/InputKeys.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
@@ -27,6 +28,13 @@ ConversationWindow::~ConversationWindow()
 void ConversationWindow::AppendLine(QByteArrayView line)
 {
     Conversation()->Append(line);
+}
+
+void ConversationWindow::MessageArrived(const QByteArray&, bool) {}
+
+QList<QByteArray> ConversationWindow::CompletionsOf(QByteArrayView) const
+{
+    return {};
 }
 
 void ConversationWindow::ClearConversation()
@@ -101,6 +109,7 @@ InputStrip& ConversationWindow::SetUpBody(QWidget* conversationArea, int buttonH
 
     QLineEdit* field = strip_->Edit1;
     input_ = field;
+    inputKeys_ = new InputKeys(field, [this](QByteArrayView prefix) { return CompletionsOf(prefix); });
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field, Conversation()); }); });
     connect(strip_->SpeedButton1, &QToolButton::clicked, this,
@@ -157,6 +166,7 @@ void ConversationWindow::SendTypedLine(QLineEdit* field, Memo* memo)
         return;
     for (const QByteArray& text : TypedLines(field->text().toUtf8())) {
         host_.SendLine("PRIVMSG " + caption_ + " :" + text + "\r\n");
+        inputKeys_->Record(text);
         memo->Append("<" + host_.Nick() + "> " + text);
     }
     field->clear();

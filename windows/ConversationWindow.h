@@ -11,6 +11,7 @@
 #include <memory>
 
 class ConversationWindow;
+class InputKeys;
 class InputStrip;
 class Memo;
 class QLineEdit;
@@ -50,6 +51,7 @@ public:
     void CloseWindow() override;
     bool Closing() const override { return closeAsked_ || retired_; }
     NickList* Nicks() override { return nullptr; }
+    void MessageArrived(const QByteArray& sender, bool forUser) override;
 
     // Takes the window away at once (out of the window list, hidden); it is destroyed as soon
     // as none of its own handlers is still running. The only way a conversation window is
@@ -95,6 +97,8 @@ protected:
     // the conversation and empties the field. The text goes exactly as typed; a pasted text of
     // several lines goes as one message per line.
     void SendTypedLine(QLineEdit* field, Memo* memo);
+    // The nicks that complete prefix with Tab in the input field, in the order offered.
+    virtual QList<QByteArray> CompletionsOf(QByteArrayView prefix) const;
     // Asks for a path (starting from the one chosen last) and writes the conversation there
     // exactly as held, replacing an existing file without a question.
     void SaveConversation(const Memo* memo);
@@ -105,6 +109,7 @@ private:
     QString lastSavePath_;
     std::unique_ptr<InputStrip> strip_;
     QLineEdit* input_ = nullptr;
+    InputKeys* inputKeys_ = nullptr;
     const WindowKind kind_;
     QByteArray caption_;
     int runningHandlers_ = 0;

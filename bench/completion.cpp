@@ -1,0 +1,80 @@
+// Tab completion benchmark: the first Tab in a channel of 10,000 nicks with a full set of recent
+// speakers, for a word that few nicks begin with, for one that every nick begins with, and for
+// one that none does; then a Tab that goes on to the next match. Target: each within 5 ms.
+// Usage: completion
+#include "protocol/NickCompletion.h"
+#include "protocol/NickList.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kNicks = 10000;
+constexpr int kRuns = 200;
+
+struct Figures {
+    double median = 0;
+    double longest = 0;
+};
+
+// Milliseconds of kRuns runs of step(), the median and the longest.
+template <typename Step> Figures Measure(Step step)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+} // namespace
+
+int main()
+{
+    QList<QByteArray> nicks;
+    for (int i = 0; i < kNicks; ++i)
+        nicks.append("Nick" + QByteArray::number(i));
+    NickList list;
+    list.AppendMany(nicks);
+    RecentSpeakers recent;
+    for (int i = 0; i < RecentSpeakers::kKept; ++i)
+        recent.Note("nick" + QByteArray::number(i * 313));
+    const NickMatcher matcher = [&](QByteArrayView prefix) {
+        return ChannelMatches(prefix, list, recent);
+    };
+
+    bool allCompleted = true;
+    const auto firstTab = [&](const QString& word, bool expected) {
+        return [&, word, expected] {
+            NickCompleter completer;
+            allCompleted &= completer.Complete({word, word.size()}, true, matcher).has_value() ==
+                            expected;
+        };
+    };
+    const Figures few = Measure(firstTab(QStringLiteral("nick999"), true));
+    const Figures every = Measure(firstTab(QStringLiteral("n"), true));
+    const Figures none = Measure(firstTab(QStringLiteral("zz"), false));
+    NickCompleter cycling;
+    FieldText field = cycling.Complete({QStringLiteral("n"), 1}, true, matcher).value();
+    const Figures next = Measure([&] { field = cycling.Complete(field, true, matcher).value(); });
+
+    std::printf("%d nicks, %d recent speakers, first Tab (median / longest):\n", kNicks,
+                static_cast<int>(RecentSpeakers::kKept));
+    std::printf("  a word few nicks begin with: %.3f / %.3f ms\n", few.median, few.longest);
+    std::printf("  a word every nick begins with: %.3f / %.3f ms\n", every.median, every.longest);
+    std::printf("  a word no nick begins with: %.3f / %.3f ms\n", none.median, none.longest);
+    std::printf("next Tab: %.3f / %.3f ms\n", next.median, next.longest);
+    const double longest = std::max({few.longest, every.longest, none.longest, next.longest});
+    std::printf("longest %.3f ms (target <= 5 ms)%s\n", longest,
+                allCompleted ? "" : "; a completion went wrong");
+    return allCompleted && longest <= 5.0 ? 0 : 1;
+}
