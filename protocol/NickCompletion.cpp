@@ -8,14 +8,20 @@
 
 void RecentSpeakers::Note(const QByteArray& nick)
 {
-    const auto same = std::find_if(nicks_.begin(), nicks_.end(), [&](const QByteArray& kept) {
-        return EqualIgnoringCase(kept, nick);
-    });
-    if (same != nicks_.end())
-        nicks_.erase(same);
-    else if (static_cast<qsizetype>(nicks_.size()) == kKept)
-        nicks_.pop_back();
-    nicks_.push_front(nick);
+    senders_[next_] = nick;
+    next_ = (next_ + 1) % kKept;
+}
+
+QList<QByteArray> RecentSpeakers::Nicks() const
+{
+    QList<QByteArray> nicks;
+    for (qsizetype back = 1; back <= kKept; ++back) {
+        const QByteArray& sender = senders_[(next_ + kKept - back) % kKept];
+        const auto same = [&](const QByteArray& kept) { return EqualIgnoringCase(kept, sender); };
+        if (!sender.isEmpty() && std::none_of(nicks.cbegin(), nicks.cend(), same))
+            nicks.append(sender);
+    }
+    return nicks;
 }
 
 bool StartsWithIgnoringCase(QByteArrayView nick, QByteArrayView prefix)

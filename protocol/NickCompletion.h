@@ -5,23 +5,25 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <deque>
+#include <array>
 #include <functional>
 #include <optional>
 
 class NickList;
 
-// The nicks that spoke last in a channel, most recent first, each once (a-z case aside). Only
-// the last few are kept, so noting a speaker costs the same in any channel.
+// The senders of a channel's last few messages. Noting one is a single store, whatever the
+// channel, since it happens for every message; the nicks are sorted out when asked for.
 class RecentSpeakers {
 public:
-    static constexpr qsizetype kKept = 32;
+    static constexpr qsizetype kKept = 64;
 
     void Note(const QByteArray& nick);
-    const std::deque<QByteArray>& Nicks() const { return nicks_; }
+    // The senders, most recent first, each once (a-z case aside).
+    QList<QByteArray> Nicks() const;
 
 private:
-    std::deque<QByteArray> nicks_;
+    std::array<QByteArray, kKept> senders_; // a ring: next_ is the oldest
+    qsizetype next_ = 0;
 };
 
 // Whether nick begins with prefix when only a-z and A-Z are folded.
