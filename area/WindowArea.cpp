@@ -109,6 +109,26 @@ AreaMeasures SubWindow::Measures(const QSize& area) const
     return measures;
 }
 
+namespace {
+
+// An inactive title bar with something new: its caption in the highlight colour, and for a
+// message for the user on a bar tinted with it as well.
+void MarkColours(QPalette& palette, ActivityMark mark)
+{
+    if (mark == ActivityMark::None)
+        return;
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    palette.setColor(QPalette::Inactive, QPalette::Text, highlight.darker(130));
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, highlight.darker(130));
+    if (mark == ActivityMark::ForUser) {
+        palette.setColor(QPalette::Inactive, QPalette::Window, highlight.lighter(170));
+        palette.setColor(QPalette::Inactive, QPalette::Text, highlight.darker(200));
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, highlight.darker(200));
+    }
+}
+
+} // namespace
+
 QStyleOptionTitleBar SubWindow::TitleBarOption() const
 {
     QStyleOptionTitleBar option = BarOption();
@@ -119,6 +139,7 @@ QStyleOptionTitleBar SubWindow::TitleBarOption() const
     } else {
         option.state &= ~QStyle::State_Active;
         option.palette.setCurrentColorGroup(QPalette::Inactive);
+        MarkColours(option.palette, mark_);
     }
     if (pressedButton_ != QStyle::SC_None) {
         option.activeSubControls = pressedButton_;
@@ -184,11 +205,22 @@ void SubWindow::SetActive(bool active)
     if (active_ == active)
         return;
     active_ = active;
+    if (active)
+        SetMark(ActivityMark::None);
     // Only the frame changes: the body is not painted again.
     QRegion frame(rect());
     if (!isMinimized())
         frame -= BodyRect();
     update(frame);
+}
+
+void SubWindow::SetMark(ActivityMark mark)
+{
+    if (mark_ == mark)
+        return;
+    mark_ = mark;
+    setAccessibleDescription(MarkDescription(mark));
+    update(0, 0, width(), TitleBarHeight());
 }
 
 Qt::Edges SubWindow::EdgesAt(const QPoint& pos) const

@@ -28,9 +28,13 @@ ConversationWindow::~ConversationWindow()
 void ConversationWindow::AppendLine(QByteArrayView line)
 {
     Conversation()->Append(line);
+    SetMark(MarkAfterLine(Mark(), IsActive(), false));
 }
 
-void ConversationWindow::MessageArrived(const QByteArray&, bool) {}
+void ConversationWindow::MessageArrived(const QByteArray&, bool forUser)
+{
+    SetMark(MarkAfterLine(Mark(), IsActive(), forUser));
+}
 
 QList<QByteArray> ConversationWindow::CompletionsOf(QByteArrayView) const
 {
