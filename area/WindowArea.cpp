@@ -111,20 +111,19 @@ AreaMeasures SubWindow::Measures(const QSize& area) const
 
 namespace {
 
-// An inactive title bar with something new: its caption in the highlight colour, and for a
-// message for the user on a bar tinted with it as well.
+// An inactive title bar with something new: its caption in the highlight colour; for a message
+// for the user, dark on a warm bar that no active bar is mistaken for.
 void MarkColours(QPalette& palette, ActivityMark mark)
 {
     if (mark == ActivityMark::None)
         return;
-    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
-    palette.setColor(QPalette::Inactive, QPalette::Text, highlight.darker(130));
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, highlight.darker(130));
-    if (mark == ActivityMark::ForUser) {
-        palette.setColor(QPalette::Inactive, QPalette::Window, highlight.lighter(170));
-        palette.setColor(QPalette::Inactive, QPalette::Text, highlight.darker(200));
-        palette.setColor(QPalette::Inactive, QPalette::WindowText, highlight.darker(200));
-    }
+    const bool forUser = mark == ActivityMark::ForUser;
+    const QColor text = forUser ? QColor(0x60, 0x20, 0x00)
+                                : palette.color(QPalette::Active, QPalette::Highlight).darker(140);
+    palette.setColor(QPalette::Inactive, QPalette::Text, text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    if (forUser)
+        palette.setColor(QPalette::Inactive, QPalette::Window, QColor(0xff, 0xc8, 0x70));
 }
 
 } // namespace
