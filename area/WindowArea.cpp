@@ -109,6 +109,25 @@ AreaMeasures SubWindow::Measures(const QSize& area) const
     return measures;
 }
 
+namespace {
+
+// An inactive title bar with something new: its caption in the highlight colour; for a message
+// for the user, dark on a warm bar that no active bar is mistaken for.
+void MarkColours(QPalette& palette, ActivityMark mark)
+{
+    if (mark == ActivityMark::None)
+        return;
+    const bool forUser = mark == ActivityMark::ForUser;
+    const QColor text = forUser ? QColor(0x60, 0x20, 0x00)
+                                : palette.color(QPalette::Active, QPalette::Highlight).darker(140);
+    palette.setColor(QPalette::Inactive, QPalette::Text, text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    if (forUser)
+        palette.setColor(QPalette::Inactive, QPalette::Window, QColor(0xff, 0xc8, 0x70));
+}
+
+} // namespace
+
 QStyleOptionTitleBar SubWindow::TitleBarOption() const
 {
     QStyleOptionTitleBar option = BarOption();
@@ -119,6 +138,7 @@ QStyleOptionTitleBar SubWindow::TitleBarOption() const
     } else {
         option.state &= ~QStyle::State_Active;
         option.palette.setCurrentColorGroup(QPalette::Inactive);
+        MarkColours(option.palette, mark_);
     }
     if (pressedButton_ != QStyle::SC_None) {
         option.activeSubControls = pressedButton_;
@@ -184,11 +204,22 @@ void SubWindow::SetActive(bool active)
     if (active_ == active)
         return;
     active_ = active;
+    if (active)
+        SetMark(ActivityMark::None);
     // Only the frame changes: the body is not painted again.
     QRegion frame(rect());
     if (!isMinimized())
         frame -= BodyRect();
     update(frame);
+}
+
+void SubWindow::SetMark(ActivityMark mark)
+{
+    if (mark_ == mark)
+        return;
+    mark_ = mark;
+    setAccessibleDescription(MarkDescription(mark));
+    update(0, 0, width(), TitleBarHeight());
 }
 
 Qt::Edges SubWindow::EdgesAt(const QPoint& pos) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "area/ActivationOrder.h"
+#include "area/ActivityMark.h"
 #include "area/Placement.h"
 
 #include <QBrush>
@@ -34,6 +35,10 @@ public:
     bool IsActive() const { return active_; }
     // The title as the title bar shows it, shortened to fit.
     QString ShownTitle() const;
+    // The mark of something new, shown in the title bar's colours (the title itself stays as
+    // it is) and told in the accessible description. Activating the window clears it.
+    ActivityMark Mark() const { return mark_; }
+    void SetMark(ActivityMark mark);
     // Showing puts the window into its area's activation order; hiding takes it out.
     void setVisible(bool visible) override;
 
@@ -75,6 +80,7 @@ private:
     void ShowSystemMenu();
 
     QWidget* widget_ = nullptr;
+    ActivityMark mark_ = ActivityMark::None;
     // The parts of the body that minimizing hid.
     std::vector<QPointer<QWidget>> hiddenParts_;
     bool active_ = false;

@@ -3,6 +3,7 @@
 
 #include "platform/Text.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
@@ -41,6 +42,13 @@ ConversationStore::~ConversationStore() = default;
 
 void ConversationStore::Append(QByteArrayView piece)
 {
+    AppendAt(piece, QDateTime::currentSecsSinceEpoch());
+}
+
+void ConversationStore::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
+{
+    if (times_.empty() || times_.back().second != secondsSinceEpoch)
+        times_.emplace_back(LineCount(), secondsSinceEpoch);
     const qsizetype base = size_;
     const qsizetype firstLine = LineCount();
     Write(piece);
@@ -69,6 +77,7 @@ void ConversationStore::Clear()
     chunks_.clear();
     size_ = 0;
     lineEnds_.Clear();
+    times_.clear();
     joins_.clear();
     waiting_.reset();
     displayStarts_.Clear();
@@ -112,6 +121,14 @@ QString ConversationStore::LineText(qsizetype i) const
     if (const int given = JoinedLength(i))
         bytes.chop(given);
     return DecodeForDisplay(bytes);
+}
+
+qint64 ConversationStore::LineTime(qsizetype i) const
+{
+    const auto after =
+        std::upper_bound(times_.begin(), times_.end(), i,
+                         [](qsizetype line, const auto& entry) { return line < entry.first; });
+    return after == times_.begin() ? 0 : std::prev(after)->second;
 }
 
 qsizetype ConversationStore::DisplayOffset(qsizetype line) const

@@ -24,8 +24,10 @@ public:
     ConversationStore(const ConversationStore&) = delete;
     ConversationStore& operator=(const ConversationStore&) = delete;
 
-    // Adds piece and CR LF. O(piece's length).
+    // Adds piece and CR LF, its lines arriving now. O(piece's length).
     void Append(QByteArrayView piece);
+    // The same, its lines arriving at secondsSinceEpoch (never before the lines already held).
+    void AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch);
     void Clear();
 
     // The exact bytes: every piece followed by CR LF.
@@ -42,6 +44,8 @@ public:
     qsizetype LineSize(qsizetype i) const { return ContentEnd(i) - LineStart(i); }
     // Line i as the view shows it.
     QString LineText(qsizetype i) const;
+    // When line i arrived, in seconds since the epoch. O(log of the seconds that saw lines).
+    qint64 LineTime(qsizetype i) const;
 
     // Offsets into the shown text, taken as every shown line followed by one "\n". The index
     // behind them is built on first use and extended as lines are added.
@@ -94,6 +98,9 @@ private:
     qsizetype size_ = 0;
     // Where each line ends, its line end included.
     Blocks<qsizetype, 4096> lineEnds_;
+    // When the lines arrived: the first line of each second that saw lines, and that second.
+    // A flood adds one entry a second, a slow talk at most one a line.
+    std::vector<std::pair<qsizetype, qint64>> times_;
     // Lines whose trailing partial character moved to the next line, in line order.
     std::vector<std::pair<qsizetype, int>> joins_;
     std::optional<Tail> waiting_;

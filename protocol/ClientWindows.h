@@ -26,6 +26,9 @@ public:
     virtual bool Closing() const = 0;
     // The channel's nick list; nullptr for a window that has none.
     virtual NickList* Nicks() = 0;
+    // The line of a message from sender was just added; forUser when the message is private
+    // or names the user.
+    virtual void MessageArrived(const QByteArray& sender, bool forUser) = 0;
 
 protected:
     ~ChatWindow() = default;

@@ -143,7 +143,10 @@ void Reactions::TratarPrivmsg(QByteArrayView line)
         window = windows_.OpenPrivateWindow(message.nick);
     window->AppendLine(shown);
     // A private message is for the user; a channel line only where it names the user.
-    if (!toChannel || MentionsNick(message.text, windows_.ReadSetting(Setting::Nick)))
+    const bool forUser =
+        !toChannel || MentionsNick(message.text, windows_.ReadSetting(Setting::Nick));
+    window->MessageArrived(message.nick, forUser);
+    if (forUser)
         windows_.AskForAttention();
 }
 

@@ -2,6 +2,7 @@
 #include "support/ShownMemo.h"
 
 #include "conversation/ConversationStore.h"
+#include "conversation/LineTimes.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -86,6 +88,10 @@ private slots:
     void storeLineLongerThanChunk();
     void storeClearForgetsWaitingCharacter();
     void storeDisplayOffsets();
+    void storeLineTimes_data();
+    void storeLineTimes();
+    void shownTimes_data();
+    void shownTimes();
 
     void viewFollowsBottom();
     void viewScrolledUpStaysPut();
@@ -101,6 +107,8 @@ private slots:
     void viewThumbStandsWhereViewIs();
     void viewShowsPartOfHugeLine();
     void accessibleLineText();
+    void viewShowsTimesInAMarginWhenAsked();
+    void viewTooltipGivesTheLinesTime();
 };
 
 void TestMemo::storeLines_data()
@@ -213,6 +221,68 @@ void TestMemo::storeDisplayOffsets()
     QCOMPARE(store.LineAtDisplayOffset(6), 1);
     QCOMPARE(store.LineAtDisplayOffset(7), 2);
     QCOMPARE(store.LineAtDisplayOffset(100), 2);
+}
+
+void TestMemo::storeLineTimes_data()
+{
+    // Each piece with the second it arrived in.
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QList<qint64>>("seconds");
+    QTest::addColumn<QList<qint64>>("lineTimes");
+    QTest::newRow("a line a piece")
+        << QByteArrayList{"a", "b", "c"} << QList<qint64>{100, 100, 160}
+        << QList<qint64>{100, 100, 160};
+    QTest::newRow("every line of a piece has its time")
+        << QByteArrayList{"a", "b\r\nc\nd", "e"} << QList<qint64>{100, 220, 300}
+        << QList<qint64>{100, 220, 220, 220, 300};
+    QTest::newRow("an empty piece is a line too")
+        << QByteArrayList{"", "x"} << QList<qint64>{5, 6} << QList<qint64>{5, 6};
+    QTest::newRow("a piece ending in a line break")
+        << QByteArrayList{"a\n", "b"} << QList<qint64>{7, 9} << QList<qint64>{7, 7, 9};
+}
+
+void TestMemo::storeLineTimes()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QList<qint64>, seconds);
+    QFETCH(QList<qint64>, lineTimes);
+    ConversationStore store;
+    QByteArray text;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        store.AppendAt(pieces[i], seconds[i]);
+        text += pieces[i] + "\r\n";
+    }
+    QList<qint64> times;
+    for (qsizetype line = 0; line < store.LineCount(); ++line)
+        times.append(store.LineTime(line));
+    QCOMPARE(times, lineTimes);
+    // The text holds no time.
+    QCOMPARE(store.Text(), text);
+    store.Clear();
+    store.AppendAt("otra", 50);
+    QCOMPARE(store.LineTime(0), 50);
+}
+
+void TestMemo::shownTimes_data()
+{
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("morning") << QDateTime(QDate(2026, 12, 17), QTime(9, 5, 59)) << "09:05"
+                             << "17/12/2026 09:05:59";
+    QTest::newRow("midnight") << QDateTime(QDate(2027, 1, 1), QTime(0, 0)) << "00:00"
+                              << "01/01/2027 00:00:00";
+    QTest::newRow("last minute of the day")
+        << QDateTime(QDate(2026, 2, 28), QTime(23, 59, 1)) << "23:59" << "28/02/2026 23:59:01";
+}
+
+void TestMemo::shownTimes()
+{
+    QFETCH(QDateTime, at);
+    QFETCH(QString, margin);
+    QFETCH(QString, full);
+    QCOMPARE(MarginTime(at.toSecsSinceEpoch()), margin);
+    QCOMPARE(FullTime(at.toSecsSinceEpoch()), full);
 }
 
 void TestMemo::viewFollowsBottom()
@@ -562,6 +632,86 @@ void TestMemo::accessibleLineText()
     text->selection(0, &start, &end);
     QCOMPARE(text->text(start, end), QStringLiteral("línea"));
     QCOMPARE(text->cursorPosition(), 21);
+}
+
+void TestMemo::viewShowsTimesInAMarginWhenAsked()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    Memo& memo = view.memo;
+    for (const char* line : {"uno", "dos dos", "tres"})
+        memo.Append(line);
+    view.settle();
+    const QRect text = memo.TextArea();
+    const QImage plain = memo.grab().toImage();
+    QVERIFY(!memo.ShowsTimes());
+    QVERIFY(memo.TimeMargin().isEmpty());
+
+    QVERIFY(view.triggerMenu(QPoint(10, 10), QStringLiteral("Mostrar la hora")));
+    QVERIFY(memo.ShowsTimes());
+    view.settle();
+    const QRect margin = memo.TimeMargin();
+    QVERIFY(!margin.isEmpty());
+    QVERIFY(margin.width() < memo.width() / 4);
+    QCOMPARE(memo.TextArea().left(), margin.right() + 1);
+    QCOMPARE(memo.TextArea().right(), text.right());
+
+    // Each line's time stands beside its first row, dimmer than the text.
+    const QImage shown = memo.grab().toImage();
+    const QColor textColour = memo.palette().color(QPalette::Text);
+    const QColor base = memo.palette().color(QPalette::Base);
+    for (qsizetype line = 0; line < memo.LineCount(); ++line) {
+        const QRect row(margin.left(), view.at(line, 0).y() - 3, margin.width(), 6);
+        int drawn = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                drawn += pixel != base;
+                QVERIFY(pixel.lightness() < textColour.lightness());
+            }
+        QVERIFY2(drawn > 0, qPrintable(QString::number(line)));
+    }
+    // What is copied and read stays without times.
+    memo.Select({0, 0}, {2, 4});
+    QCOMPARE(memo.SelectedText(), QStringLiteral("uno\ndos dos\ntres"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&memo);
+    QVERIFY(accessible && accessible->textInterface());
+    QCOMPARE(accessible->textInterface()->characterCount(), 4 + 8 + 5);
+    QCOMPARE(memo.Text(), QByteArray("uno\r\ndos dos\r\ntres\r\n"));
+
+    QVERIFY(view.triggerMenu(QPoint(10, 10), QStringLiteral("Mostrar la hora")));
+    QVERIFY(!memo.ShowsTimes());
+    memo.Select({0, 0}, {0, 0});
+    view.settle();
+    QCOMPARE(memo.TextArea(), text);
+    QCOMPARE(memo.grab().toImage(), plain);
+}
+
+void TestMemo::viewTooltipGivesTheLinesTime()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    Memo& memo = view.memo;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    memo.Append("uno");
+    memo.Append("dos");
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    view.settle();
+    QVERIFY(memo.Store().LineTime(1) >= before && memo.Store().LineTime(1) <= after);
+
+    const auto tooltipAt = [&](QPoint point) {
+        QHelpEvent help(QEvent::ToolTip, point, memo.mapToGlobal(point));
+        QCoreApplication::sendEvent(&memo, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tooltipAt(view.at(1, 1)), FullTime(memo.Store().LineTime(1)));
+    // Below the last line there is none.
+    tooltipAt(memo.TextArea().bottomLeft() + QPoint(10, -5));
+    QTRY_VERIFY(!QToolTip::isVisible());
+    memo.ShowTimes(true);
+    view.settle();
+    QCOMPARE(tooltipAt(QPoint(memo.TimeMargin().center().x(), view.at(0, 0).y())),
+             FullTime(memo.Store().LineTime(0)));
 }
 
 QTEST_MAIN(TestMemo)

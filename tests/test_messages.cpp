@@ -30,6 +30,7 @@ private slots:
     void messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits();
     void tooLongLineIsReportedInTheStatusWindow();
     void statusLinesSkipAChannelOfTheSameName();
+    void inactiveWindowsAreMarkedUntilActivated();
 
 private:
     TForm1& frame() { return app_->frame(); }
@@ -331,6 +332,46 @@ void TestMessages::statusLinesSkipAChannelOfTheSameName()
     QVERIFY(Shown(status).contains("Entrando en el Canal Status"));
     QVERIFY(Shown(status).contains("PONG srv"));
     QVERIFY(Shown(channel).isEmpty());
+}
+
+void TestMessages::inactiveWindowsAreMarkedUntilActivated()
+{
+    TForm2* first = join("uno");
+    TForm2* second = join("dos");
+    QVERIFY(first && second);
+    QVERIFY(inFront(second));
+    QPointer<ConversationWindow> status = only("#Status");
+    QVERIFY(status);
+    status->SetMark(ActivityMark::None);
+
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #uno :hola\r\n"
+                    ":ana!a@pc1 PRIVMSG #dos :hola\r\n"));
+    QCOMPARE(first->Mark(), ActivityMark::NewLines);
+    QCOMPARE(second->Mark(), ActivityMark::None); // the active window
+    QCOMPARE(first->windowTitle(), QString("#uno"));
+    QCOMPARE(first->accessibleDescription(), MarkDescription(ActivityMark::NewLines));
+    // Every received line is shown in the status window too.
+    QCOMPARE(status->Mark(), ActivityMark::NewLines);
+
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #uno :pepe, mira\r\n"
+                    ":ana!a@pc1 PRIVMSG #uno :otra\r\n"));
+    QCOMPARE(first->Mark(), ActivityMark::ForUser);
+
+    frame().ClientArea->setActiveSubWindow(first);
+    QCOMPARE(first->Mark(), ActivityMark::None);
+    QCOMPARE(first->accessibleDescription(), QString());
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #dos :pepe\r\n"));
+    QCOMPARE(second->Mark(), ActivityMark::ForUser);
+    QCOMPARE(first->Mark(), ActivityMark::None);
+
+    // A private message opens its window in front, unmarked; once left, the next one marks it.
+    QVERIFY(deliver(":luis!l@pc1 PRIVMSG pepe :hola\r\n"));
+    ConversationWindow* luis = only("luis");
+    QVERIFY(luis && inFront(luis));
+    QCOMPARE(luis->Mark(), ActivityMark::None);
+    frame().ClientArea->setActiveSubWindow(first);
+    QVERIFY(deliver(":luis!l@pc1 PRIVMSG pepe :sigues?\r\n"));
+    QCOMPARE(luis->Mark(), ActivityMark::ForUser);
 }
 
 int main(int argc, char** argv)

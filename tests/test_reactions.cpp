@@ -483,27 +483,45 @@ void TestReactions::attentionForPrivateMessagesAndMentions_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("requests");
+    // The window told of the message: "caption sender", and " for the user" where it is.
+    QTest::addColumn<QStringList>("told");
     // The user's nick is "pepe"; #linux has a window, ana has a private one.
-    QTest::newRow("private message, window open") << QByteArray(":ana!a@h PRIVMSG pepe :hola") << 1;
-    QTest::newRow("private message, new window") << QByteArray(":luis!l@h PRIVMSG pepe :hola") << 1;
-    QTest::newRow("channel line") << QByteArray(":ana!a@h PRIVMSG #linux :hola a todos") << 0;
+    QTest::newRow("private message, window open")
+        << QByteArray(":ana!a@h PRIVMSG pepe :hola") << 1 << QStringList{"ana ana for the user"};
+    QTest::newRow("private message, new window")
+        << QByteArray(":luis!l@h PRIVMSG pepe :hola") << 1
+        << QStringList{"luis luis for the user"};
+    QTest::newRow("channel line") << QByteArray(":ana!a@h PRIVMSG #linux :hola a todos") << 0
+                                  << QStringList{"#linux ana"};
     QTest::newRow("channel line naming the user")
-        << QByteArray(":ana!a@h PRIVMSG #linux :PEPE, ven") << 1;
-    QTest::newRow("nick inside another word") << QByteArray(":ana!a@h PRIVMSG #linux :pepelu") << 0;
+        << QByteArray(":ana!a@h PRIVMSG #linux :PEPE, ven") << 1
+        << QStringList{"#linux ana for the user"};
+    QTest::newRow("nick inside another word")
+        << QByteArray(":ana!a@h PRIVMSG #linux :pepelu") << 0 << QStringList{"#linux ana"};
     QTest::newRow("named in the prefix only")
-        << QByteArray(":pepe2!pepe@h PRIVMSG #linux :hola") << 0;
-    QTest::newRow("not a message") << QByteArray(":ana!a@h NOTICE pepe :pepe") << 0;
+        << QByteArray(":pepe2!pepe@h PRIVMSG #linux :hola") << 0 << QStringList{"#linux pepe2"};
+    QTest::newRow("not a message") << QByteArray(":ana!a@h NOTICE pepe :pepe") << 0
+                                   << QStringList{};
 }
 
 void TestReactions::attentionForPrivateMessagesAndMentions()
 {
     QFETCH(QByteArray, line);
     QFETCH(int, requests);
+    QFETCH(QStringList, told);
     FakeWindows windows;
     Build(windows, {"S:#Status", "C:#linux", "P:ana"});
     Reactions reactions(windows);
     reactions.ProcesarLineas(line + "\r\n");
     QCOMPARE(windows.attentionRequests, requests);
+    QStringList seen;
+    for (int i = 0; i < windows.MDIChildCount(); ++i) {
+        auto* window = static_cast<FakeWindow*>(windows.MDIChildren(i));
+        for (const auto& [sender, forUser] : window->messages)
+            seen.append(QString::fromUtf8(window->Caption() + " " + sender +
+                                          (forUser ? " for the user" : "")));
+    }
+    QCOMPARE(seen, told);
 }
 
 void TestReactions::windowOfAChannelToJoin_data()

@@ -91,6 +91,10 @@ private slots:
     void captionShownExactly_data();
     void captionShownExactly();
 
+    void upAndDownBringBackTheLinesSent();
+    void tabCompletesTheChannelsNicks();
+    void tabInPrivateWindowCompletesItsNick();
+
 private:
     // Joins name's channel through the chooser; its window.
     TForm2* join(const QString& name);
@@ -688,6 +692,79 @@ void TestTyping::findInMinimizedWindowRestoresIt()
     auto* find = qobject_cast<QLineEdit*>(focused());
     QVERIFY(find && find->isVisible());
     QVERIFY(channel->Memo1->isAncestorOf(find));
+}
+
+void TestTyping::upAndDownBringBackTheLinesSent()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    QLineEdit* field = channel->Edit1;
+    QTest::keyClicks(field, "hola");
+    QTest::keyClick(field, Qt::Key_Return);
+    Paste(field, "uno\ndos"); // each line of a paste is one line sent
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "borr");
+
+    QStringList seen;
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down,
+                              Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+        QTest::keyClick(field, key);
+        seen.append(field->text());
+    }
+    QCOMPARE(seen, (QStringList{"dos", "uno", "hola", "hola", "uno", "dos", "borr", "borr"}));
+
+    // A recalled line edited and sent goes as edited, and is the newest line after.
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClicks(field, "!");
+    QTest::keyClick(field, Qt::Key_Return);
+    // The fifth line of the connection waits its turn after the first burst.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return server_->received.endsWith("PRIVMSG #linux :dos!\r\n"); }, 10000));
+    QTest::keyClick(field, Qt::Key_Up);
+    QCOMPARE(field->text(), QString("dos!"));
+    QCOMPARE(focused(), field);
+}
+
+void TestTyping::tabCompletesTheChannelsNicks()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    for (const QByteArray nick : {"ana", "Andres", "bea", "anibal"})
+        server_->send(":" + nick + "!u@h JOIN #linux\r\n");
+    server_->send(":anibal!u@h PRIVMSG #linux :hola\r\n");
+    QVERIFY(server_->sync());
+    QLineEdit* field = channel->Edit1;
+
+    QTest::keyClicks(field, "AN");
+    QTest::keyClick(field, Qt::Key_Tab); // the most recent speaker first
+    QCOMPARE(field->text(), QString("anibal: "));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->text(), QString("ana: "));
+    QTest::keyClick(field, Qt::Key_Backtab);
+    QCOMPARE(field->text(), QString("anibal: "));
+    QTest::keyClicks(field, "y b");
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->text(), QString("anibal: y bea"));
+    QCOMPARE(field->cursorPosition(), field->text().size());
+    QCOMPARE(focused(), field);
+
+    // With no match before the caret, Tab moves the keyboard on as before.
+    QTest::keyClicks(field, " zz");
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->text(), QString("anibal: y bea zz"));
+    QVERIFY(focused() != field);
+}
+
+void TestTyping::tabInPrivateWindowCompletesItsNick()
+{
+    QVERIFY(connectClient());
+    auto* peer = qobject_cast<TForm4*>(receivePrivate("Mariano", "hola"));
+    QVERIFY(peer);
+    QTRY_COMPARE(focused(), peer->Edit1);
+    QTest::keyClicks(peer->Edit1, "gracias ma");
+    QTest::keyClick(peer->Edit1, Qt::Key_Tab);
+    QCOMPARE(peer->Edit1->text(), QString("gracias Mariano"));
+    QCOMPARE(focused(), peer->Edit1);
 }
 
 void TestTyping::privateMessageWhileNotTyping()

@@ -72,6 +72,9 @@ private slots:
     void keysMaximizeAndCycle();
     void titleBarStaysInReach();
     void minimizedStayInside();
+    void markAfterLine_data();
+    void markAfterLine();
+    void markShowsInTheTitleBarUntilActivated();
 
 private:
     Framed* open(const QString& title);
@@ -461,6 +464,64 @@ void TestWindowArea::minimizedStayInside()
         QVERIFY(!covered.intersects(window->geometry()));
         covered += window->geometry();
     }
+}
+
+void TestWindowArea::markAfterLine_data()
+{
+    QTest::addColumn<ActivityMark>("now");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("forUser");
+    QTest::addColumn<ActivityMark>("after");
+    using enum ActivityMark;
+    QTest::newRow("a line") << None << false << false << NewLines;
+    QTest::newRow("a line for the user") << None << false << true << ForUser;
+    QTest::newRow("another line") << NewLines << false << false << NewLines;
+    QTest::newRow("for the user after lines") << NewLines << false << true << ForUser;
+    QTest::newRow("a plain line keeps the stronger mark") << ForUser << false << false << ForUser;
+    QTest::newRow("the active window is never marked") << None << true << true << None;
+    QTest::newRow("a mark left on the active window goes") << ForUser << true << false << None;
+}
+
+void TestWindowArea::markAfterLine()
+{
+    QFETCH(ActivityMark, now);
+    QFETCH(bool, active);
+    QFETCH(bool, forUser);
+    QFETCH(ActivityMark, after);
+    QCOMPARE(MarkAfterLine(now, active, forUser), after);
+}
+
+void TestWindowArea::markShowsInTheTitleBarUntilActivated()
+{
+    Framed* a = open("#linux");
+    Framed* b = open("b");
+    QVERIFY(!a->IsActive() && b->IsActive());
+    const QRect bar = TitleBarPartRect(a, QStyle::SC_TitleBarLabel);
+    const auto titleBar = [&] { return a->grab(bar).toImage(); };
+    const QImage plain = titleBar();
+    const QString shown = a->ShownTitle();
+
+    // Each mark draws the bar otherwise, the caption itself unchanged, and is told.
+    QList<QImage> seen{plain};
+    for (const ActivityMark mark : {ActivityMark::NewLines, ActivityMark::ForUser}) {
+        a->SetMark(mark);
+        const QImage marked = titleBar();
+        for (const QImage& other : seen)
+            QVERIFY(marked != other);
+        seen.append(marked);
+        QCOMPARE(a->ShownTitle(), shown);
+        QCOMPARE(a->windowTitle(), QString("#linux"));
+        QCOMPARE(a->accessibleDescription(), MarkDescription(mark));
+        QVERIFY(!a->accessibleDescription().isEmpty());
+    }
+
+    // Activating clears it: inactive again, the bar is drawn as before.
+    QTest::mouseClick(a, Qt::LeftButton, {}, TitleBarPart(a, QStyle::SC_TitleBarLabel));
+    QVERIFY(a->IsActive());
+    QCOMPARE(a->Mark(), ActivityMark::None);
+    QCOMPARE(a->accessibleDescription(), QString());
+    area_->setActiveSubWindow(b);
+    QCOMPARE(titleBar(), plain);
 }
 
 QTEST_MAIN(TestWindowArea)

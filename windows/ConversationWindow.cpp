@@ -8,6 +8,7 @@
 #include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
 #include "windows/FindBar.h"
+#include "windows/InputKeys.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
@@ -40,6 +41,17 @@ ConversationWindow::~ConversationWindow()
 void ConversationWindow::AppendLine(QByteArrayView line)
 {
     Conversation()->Append(line);
+    SetMark(MarkAfterLine(Mark(), IsActive(), false));
+}
+
+void ConversationWindow::MessageArrived(const QByteArray&, bool forUser)
+{
+    SetMark(MarkAfterLine(Mark(), IsActive(), forUser));
+}
+
+QList<QByteArray> ConversationWindow::CompletionsOf(QByteArrayView) const
+{
+    return {};
 }
 
 void ConversationWindow::ClearConversation()
@@ -116,6 +128,8 @@ InputStrip& ConversationWindow::SetUpBody(QWidget* conversationArea, int buttonH
     input_ = field;
     // The field's Escape is seen before the field itself handles it.
     field->installEventFilter(this);
+    inputKeys_ =
+        new InputKeys(field, [this](QByteArrayView prefix) { return CompletionsOf(prefix); });
     connect(field, &QLineEdit::returnPressed, this,
             [this, field] { RunCommand([this, field] { SendTypedLine(field); }); });
     connect(strip_->SpeedButton1, &QToolButton::clicked, this,
@@ -200,6 +214,9 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
             retired_)
             return;
     }
+    // The history keeps each typed line as it was typed, once it is on its way.
+    for (const QByteArray& text : typed)
+        inputKeys_->Record(text);
     const QPointer<ConversationWindow> self(this);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // The echo goes to this window if it is still open when the line leaves.

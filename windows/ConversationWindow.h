@@ -12,6 +12,7 @@
 #include <memory>
 
 class ConversationWindow;
+class InputKeys;
 class InputStrip;
 class Memo;
 class QLineEdit;
@@ -58,6 +59,7 @@ public:
     void CloseWindow() override;
     bool Closing() const override { return closeAsked_ || retired_; }
     NickList* Nicks() override { return nullptr; }
+    void MessageArrived(const QByteArray& sender, bool forUser) override;
 
     // Takes the window away at once (out of the window list, hidden); it is destroyed as soon
     // as none of its own handlers is still running. The only way a conversation window is
@@ -111,6 +113,8 @@ protected:
     // Escape in the input field: the window's lines that still wait are dropped, and the
     // conversation says how many. Returns whether any was dropped.
     bool DropWaitingLines();
+    // The nicks that complete prefix with Tab in the input field, in the order offered.
+    virtual QList<QByteArray> CompletionsOf(QByteArrayView prefix) const;
     // Asks for a path (starting from the one chosen last) and writes the conversation there
     // exactly as held, replacing an existing file without a question.
     void SaveConversation(const Memo* memo);
@@ -121,6 +125,7 @@ private:
     QString lastSavePath_;
     std::unique_ptr<InputStrip> strip_;
     QLineEdit* input_ = nullptr;
+    InputKeys* inputKeys_ = nullptr;
     const WindowKind kind_;
     const quint64 serial_;
     QByteArray caption_;

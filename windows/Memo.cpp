@@ -2,6 +2,7 @@
 // by key and wheel, and its context menu.
 #include "windows/Memo.h"
 
+#include "conversation/LineTimes.h"
 #include "windows/MemoAccessible.h"
 #include "windows/MemoParts.h"
 
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 namespace {
 
@@ -73,8 +75,13 @@ QMenu* Memo::ContextMenu()
     copy->setShortcut(QKeySequence::Copy);
     QAction* all = menu_->addAction(QStringLiteral("Seleccionar todo"), this, &Memo::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
-    connect(menu_, &QMenu::aboutToShow, this,
-            [this, copy] { copy->setEnabled(anchor_ != caret_); });
+    menu_->addSeparator();
+    QAction* times = menu_->addAction(QStringLiteral("Mostrar la hora"), this, &Memo::ShowTimes);
+    times->setCheckable(true);
+    connect(menu_, &QMenu::aboutToShow, this, [this, copy, times] {
+        copy->setEnabled(anchor_ != caret_);
+        times->setChecked(showTimes_);
+    });
     return menu_;
 }
 
@@ -99,6 +106,14 @@ Memo::Areas Memo::CurrentAreas() const
         areas.bar = QRect(inside.right() + 1 - barWidth, inside.top(), barWidth, inside.height());
         areas.text = inside.adjusted(0, 0, -barWidth, 0);
     }
+    if (showTimes_) {
+        // As wide as the widest time, a margin on either side; the text moves over for it.
+        const int width = std::min(fontMetrics().horizontalAdvance(QStringLiteral("00:00")) +
+                                       2 * kMargin,
+                                   areas.text.width() / 2);
+        areas.times = QRect(areas.text.topLeft(), QSize(width, areas.text.height()));
+        areas.text.setLeft(areas.text.left() + width);
+    }
     return areas;
 }
 
@@ -112,6 +127,7 @@ void Memo::PlaceBar()
     const Areas areas = CurrentAreas();
     frame_ = areas.frame;
     textArea_ = areas.text;
+    timeMargin_ = areas.times;
     bar_->setGeometry(areas.bar);
 }
 
@@ -177,11 +193,70 @@ void Memo::ScrollToPlace(Place place)
     SetTop(top);
 }
 
+void Memo::ShowTimes(bool show)
+{
+    if (showTimes_ == show)
+        return;
+    showTimes_ = show;
+    PlaceBar();
+    Relayout();
+    update();
+}
+
+std::optional<qsizetype> Memo::LineAtHeight(int y)
+{
+    std::optional<qsizetype> found;
+    ForEachVisible([&](qsizetype line, qsizetype, QTextLayout* layout, qreal top) {
+        if (y >= top && y < top + LayoutHeight(layout))
+            found = line;
+    });
+    return found;
+}
+
+bool Memo::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = help->pos();
+    const std::optional<qsizetype> line = (textArea_.contains(at) || timeMargin_.contains(at))
+                                              ? LineAtHeight(at.y())
+                                              : std::nullopt;
+    if (line)
+        QToolTip::showText(help->globalPos(), FullTime(store_.LineTime(*line)), this);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+void Memo::PaintTimes(QPainter& painter)
+{
+    // Dimmer than the text: halfway to the background.
+    const QColor text = palette().color(QPalette::Text);
+    const QColor base = palette().color(QPalette::Base);
+    painter.fillRect(timeMargin_, base);
+    painter.setPen(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                          (text.blue() + base.blue()) / 2));
+    ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
+        if (start != 0)
+            return;
+        const QTextLine first = layout->lineAt(0);
+        painter.drawText(QPointF(timeMargin_.left() + kMargin, y + first.y() + first.ascent()),
+                         MarginTime(store_.LineTime(line)));
+    });
+}
+
 void Memo::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (!textArea_.contains(event->rect()))
         PaintFrame(painter);
+    if (const QRect margin = event->rect() & timeMargin_; !margin.isEmpty()) {
+        painter.save();
+        painter.setClipRect(margin);
+        PaintTimes(painter);
+        painter.restore();
+    }
     // The text only where it needs painting: not when only the bar changed. Rows of a piece
     // outside the clip are not drawn.
     const QRect clip = event->rect() & textArea_;
@@ -342,7 +417,7 @@ void Memo::Refresh()
 
     AnnounceLinesAdded(this, reportedLines_);
     reportedLines_ = LineCount();
-    update(textArea_);
+    update(textArea_ | timeMargin_);
 }
 
 void Memo::ScheduleRefresh()

@@ -63,6 +63,15 @@ public:
     Place PlaceAt(QPoint point);
     // Scrolls so that place shows, with some rows above it, unless it shows already.
     void ScrollToPlace(Place place);
+    // The time each line arrived, as HH:MM in a narrow margin before it: off until asked for
+    // (the context menu's "Mostrar la hora").
+    bool ShowsTimes() const { return showTimes_; }
+    void ShowTimes(bool show);
+    // The margin's rectangle; empty while the times are not shown.
+    QRect TimeMargin() const { return timeMargin_; }
+    // The line whose rows lie at height y (in the view's coordinates), or nullopt.
+    std::optional<qsizetype> LineAtHeight(int y);
+
     // The link under point (in the view's coordinates), or nullopt.
     std::optional<Link> LinkAt(QPoint point);
 
@@ -70,6 +79,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // A tooltip over a line gives the date and time it arrived.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -127,10 +138,12 @@ private:
         QRect frame;
         QRect text;
         QRect bar;
+        QRect times;
     };
     Areas CurrentAreas() const;
     void PlaceBar();
     void PaintFrame(QPainter& painter);
+    void PaintTimes(QPainter& painter);
 
     // Scrolling and painting (Memo.cpp).
     void ScrollRows(qsizetype rows);
@@ -162,6 +175,8 @@ private:
     // The text area as last placed, for the paths that run at every paint and scroll.
     QRect textArea_;
     QRect frame_;
+    QRect timeMargin_;
+    bool showTimes_ = false;
     ConversationStore store_;
     QCache<qsizetype, LineView> views_;
     std::unique_ptr<LineView> hugeView_;

@@ -80,6 +80,17 @@ void TForm2::ListBox1DblClick()
     host_.BringToFront(window);
 }
 
+void TForm2::MessageArrived(const QByteArray& sender, bool forUser)
+{
+    ConversationWindow::MessageArrived(sender, forUser);
+    speakers_.Note(sender);
+}
+
+QList<QByteArray> TForm2::CompletionsOf(QByteArrayView prefix) const
+{
+    return ChannelMatches(prefix, *nicks_, speakers_);
+}
+
 void TForm2::closeEvent(QCloseEvent* event)
 {
     HandlerScope scope(this);

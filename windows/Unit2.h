@@ -1,6 +1,7 @@
 // TForm2: the window of one joined channel, with its conversation and its nick list.
 #pragma once
 
+#include "protocol/NickCompletion.h"
 #include "windows/ConversationWindow.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@ public:
 
     Memo* Conversation() override { return Memo1; }
     NickList* Nicks() override { return nicks_; }
+    void MessageArrived(const QByteArray& sender, bool forUser) override;
 
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
@@ -33,11 +35,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    QList<QByteArray> CompletionsOf(QByteArrayView prefix) const override;
 
 private:
     void FormShow();
     void ListBox1DblClick();
 
     NickList* nicks_;
+    RecentSpeakers speakers_;
     std::vector<QPointer<ConversationWindow>> ownedPrivates_;
 };

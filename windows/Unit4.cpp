@@ -2,6 +2,7 @@
 #include "windows/Unit4.h"
 
 #include "platform/Dialogs.h"
+#include "protocol/NickCompletion.h"
 #include "windows/ConversationStyle.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
@@ -25,6 +26,13 @@ void TForm4::FormShow()
 {
     Memo1->Clear();
     Edit1->clear();
+}
+
+QList<QByteArray> TForm4::CompletionsOf(QByteArrayView prefix) const
+{
+    if (Kind() == WindowKind::Private && StartsWithIgnoringCase(Caption(), prefix))
+        return {Caption()};
+    return {};
 }
 
 void TForm4::closeEvent(QCloseEvent* event)

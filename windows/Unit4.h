@@ -21,6 +21,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A private window completes its one nick.
+    QList<QByteArray> CompletionsOf(QByteArrayView prefix) const override;
 
 private:
     void FormShow();

@@ -33,6 +33,10 @@ public:
     void CloseWindow() override;
     bool Closing() const override { return Checked(closeAsked); }
     NickList* Nicks() override { return Checked(nicks_).get(); }
+    void MessageArrived(const QByteArray& sender, bool forUser) override
+    {
+        Checked(messages).append({sender, forUser});
+    }
 
     // The nick list's entries, in order.
     QList<QByteArray> NickEntries() const
@@ -45,6 +49,8 @@ public:
 
     // The conversation's lines, in order.
     QList<QByteArray> lines;
+    // The messages told to the window: their sender and whether they are for the user.
+    QList<std::pair<QByteArray, bool>> messages;
     bool closeAsked = false;
     bool inList = true;
 
@@ -56,6 +62,7 @@ private:
     {
         caption_ = caption;
         lines.clear();
+        messages.clear();
         closeAsked = false;
         inList = true;
         if (nicks_)
