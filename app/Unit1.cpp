@@ -441,9 +441,10 @@ void TForm1::WSocket1SessionClosed()
     captions_.clear();
     for (SubWindow* window : ClientArea->subWindowList(WindowArea::ActivationHistoryOrder))
         static_cast<ConversationWindow*>(window)->Retire();
-    // The menu follows the connection; an end the user did not ask for is told.
+    // The menu follows the connection. An end the user did not ask for is told, and so is
+    // "Desconectar" while lines still waited, which then never go.
     SetMenuConnected(false);
-    if (!endingByUser_)
+    if (!endingByUser_ || unsent > 0)
         TellEnd(WSocket1->EndReason(), static_cast<int>(unsent));
 }
 

@@ -70,6 +70,7 @@ private slots:
 
     void bigPasteAsksFirst_data();
     void bigPasteAsksFirst();
+    void oneLineInManyPiecesAsksFirst();
     void escapeDropsTheWindowsWaitingLines();
     void linesOfAClosedWindowStillGo();
     void connectionEndDropsWaitingLines();
@@ -438,6 +439,21 @@ void TestTyping::bigPasteAsksFirst()
     QCOMPARE(Shown(channel).constLast(), "<pepe> " + texts.constLast());
 }
 
+void TestTyping::oneLineInManyPiecesAsksFirst()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    // About 3,000 bytes: more than five lines of IRC, as long to send as a big paste.
+    const QString text = QStringLiteral("palabra ").repeated(375);
+    const QString question = pasteAndEnter(channel->Edit1, {text}, QMessageBox::No);
+    const QRegularExpressionMatch asked =
+        QRegularExpression("^¿Enviar (\\d+) líneas a #linux\\?").match(question);
+    QVERIFY2(asked.hasMatch() && asked.captured(1).toInt() > 5, qPrintable(question));
+    QCOMPARE(channel->Edit1->text(), text);
+    QVERIFY(server_->sync());
+    QCOMPARE(server_->receivedBeforeSync(), QByteArray());
+}
+
 void TestTyping::escapeDropsTheWindowsWaitingLines()
 {
     TForm2* channel = joinedChannel("linux");
@@ -484,9 +500,16 @@ void TestTyping::connectionEndDropsWaitingLines()
     TForm2* channel = joinedChannel("linux");
     QVERIFY(channel);
     pasteAndEnter(channel->Edit1, Numbered(8));
+    QString told;
+    AnswerMessageBox(&told);
     frame().Desconectar1->trigger();
     QVERIFY(server_->waitForClientClosed());
     QVERIFY(server_->received.endsWith("QUIT\r\n"));
+    // The lines that had to wait are not lost without a word.
+    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+    QVERIFY2(told.startsWith(QStringLiteral("Se ha cerrado la conexión con el servidor.\n\n")) &&
+                 told.endsWith(QStringLiteral(" líneas no se enviaron.")),
+             qPrintable(told));
 
     // Nothing of the last connection reaches the next one.
     QVERIFY(connectClient());

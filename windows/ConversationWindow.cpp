@@ -209,8 +209,9 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
             echoes.append("<" + nick + "> " + piece);
         }
     }
-    if (typed.size() > kLinesWithoutAsking) {
-        if (!Confirm(PasteQuestion(typed.size(), caption_, host_.TimeToSend(lines))) ||
+    // Counted as they will go: one long line split in many pieces waits as long as a paste.
+    if (lines.size() > kLinesWithoutAsking) {
+        if (!Confirm(PasteQuestion(lines.size(), caption_, host_.TimeToSend(lines))) ||
             retired_)
             return;
     }
