@@ -1,9 +1,10 @@
 // Find benchmark: searching a 1,000,000-line conversation upwards from its end, for a word
-// near the top and for words that are not there, over ASCII lines and over lines of which one
-// in ten holds ñ or á.
+// near the top and for words that are not there, over ASCII lines, over lines of which one in
+// ten holds ñ or á, and over made-up talk (which compresses far less than the repeated lines).
 // Usage: find
 #include "conversation/ConversationStore.h"
 #include "conversation/Search.h"
+#include "Talk.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -30,11 +31,19 @@ QByteArray ChatLine(int i, bool accented)
     return line + "line " + QByteArray::number(i);
 }
 
-void Fill(ConversationStore& store, bool accented)
+enum class Lines { Ascii, Accented, Talk };
+
+void Fill(ConversationStore& store, Lines kind)
 {
-    for (int i = 0; i < kLines; ++i)
-        store.Append(i == 100 ? QByteArray("<ana> look at the Zanahoria over there")
-                              : ChatLine(i, accented));
+    Talk talk;
+    for (int i = 0; i < kLines; ++i) {
+        if (i == 100)
+            store.Append("<ana> look at the Zanahoria over there");
+        else if (kind == Lines::Talk)
+            store.Append(talk.ShownLine());
+        else
+            store.Append(ChatLine(i, kind == Lines::Accented));
+    }
 }
 
 // This thread's processor time in milliseconds: on a machine shared with other work it shows
@@ -76,12 +85,13 @@ void Measure(const ConversationStore& store, const char* label, const QString& n
 
 int main()
 {
-    for (const bool accented : {false, true}) {
+    for (const Lines kind : {Lines::Ascii, Lines::Accented, Lines::Talk}) {
         ConversationStore store;
-        Fill(store, accented);
-        std::printf("%d lines, %s, %lld bytes:\n", kLines,
-                    accented ? "one in ten with ñ/á" : "ASCII",
-                    static_cast<long long>(store.Size()));
+        Fill(store, kind);
+        const char* const names[] = {"ASCII", "one in ten with ñ/á", "talk"};
+        std::printf("%d lines, %s, %lld bytes (%lld held):\n", kLines, names[int(kind)],
+                    static_cast<long long>(store.Size()),
+                    static_cast<long long>(store.HeldBytes()));
         Measure(store, "\"zanahoria\", near the top", QStringLiteral("zanahoria"));
         Measure(store, "\"ornitorrinco\", not there", QStringLiteral("ornitorrinco"));
         Measure(store, "\"kiwi\", not there", QStringLiteral("kiwi"));

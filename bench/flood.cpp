@@ -1,19 +1,27 @@
-// Flood benchmark: lines per second taken in and shown, memory per line, and the longest stall.
-// Usage: flood [tls] [lines [seconds]]   With tls, the flood comes over an encrypted loopback
-// connection. With seconds, the windows stay open that long after the flood, to be looked at.
-// Without an argument it runs itself for 100000 and for 1000000 lines, then for 100000 over
-// TLS, each in a fresh process so that the peak memory is that flood's own. Offscreen unless a
-// platform is set.
+// Flood benchmark: lines per second taken in and shown, memory, the longest stall, and how fast
+// a view of the flood jumps to its top and to any place.
+// Usage: flood [tls] [talk] [lines [seconds]]   With tls, the flood comes over an encrypted
+// loopback connection. With talk, its lines are made up like a conversation (many nicks,
+// varied words and lengths) rather than numbered copies of one line, which compress far less.
+// With seconds, the windows stay open that long after the flood, to be looked at.
+// Without an argument it runs itself for 100000 and for 1000000 lines, for 1000000 lines of talk,
+// then for 100000 over TLS, each in a fresh process so that the peak memory is that flood's own.
+// Offscreen unless a platform is set.
 #include "BenchClient.h"
+#include "Talk.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -36,38 +44,70 @@ void AppendFloodLine(QByteArray& out, int i)
     put(" del bombardeo de prueba\r\n");
 }
 
-// The flood's lines from line i on, about 64 KiB of them.
-QByteArray NextBatch(int& i, int lines)
+// The flood's lines from line i on, about 64 KiB of them; talk when given.
+QByteArray NextBatch(int& i, int lines, Talk* talk)
 {
     QByteArray batch;
     batch.reserve(80 * 1024);
-    while (i < lines && batch.size() < 64 * 1024)
-        AppendFloodLine(batch, i++);
+    while (i < lines && batch.size() < 64 * 1024) {
+        if (talk)
+            talk->AppendLine(batch);
+        else
+            AppendFloodLine(batch, i);
+        ++i;
+    }
     return batch;
 }
 
-int RunFlood(Application& app, int lines, int holdSeconds, bool tls)
+// Milliseconds to show line of memo at the top and paint it, through the scroll bar when bar is
+// set (as a drag of the thumb), else as Ctrl+Home does.
+double JumpMs(Memo* memo, int barValue, bool bar)
+{
+    QElapsedTimer took;
+    took.start();
+    if (bar)
+        memo->findChild<QScrollBar*>()->setValue(barValue);
+    else
+        memo->ScrollToLine(0);
+    memo->repaint();
+    return took.nsecsElapsed() / 1e6;
+}
+
+// The slowest of the jumps to the top and to ten places of the thumb's range, each to a place
+// not shown a moment before.
+void ReportJumps(Memo* memo, const char* name)
+{
+    const double top = JumpMs(memo, 0, false);
+    QScrollBar* bar = memo->findChild<QScrollBar*>();
+    double slowest = 0;
+    for (int k = 10; k >= 1; --k)
+        slowest = std::max(slowest, JumpMs(memo, int(qint64(bar->maximum()) * k / 11), true));
+    std::printf("  %s window: jump to the top painted in %.2f ms, to ten places of the thumb in "
+                "%.2f ms at most (target <= 16)\n",
+                name, top, slowest);
+}
+
+int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talking)
 {
     TlsIdentity identity;
     if (tls && !(identity = TlsIdentity::Make()).IsValid()) {
         std::printf("no certificate: is openssl installed?\n");
         return 1;
     }
-    TrafficServer server([lines, i = 0]() mutable { return NextBatch(i, lines); }, identity);
+    Talk talk;
+    TrafficServer server(
+        [lines, i = 0, made = talking ? &talk : nullptr]() mutable {
+            return NextBatch(i, lines, made);
+        },
+        identity);
     BenchClient client(app, server);
     if (!client.Connected())
         return 1;
     Memo* memo = client.Status();
     Memo* channel = client.Channel();
 
-    // The flood's last line as the status window shows it.
-    QByteArray lastLine;
-    AppendFloodLine(lastLine, lines - 1);
-    const QString last = QString::fromLatin1(lastLine.chopped(2));
-    auto shown = [&] {
-        const qsizetype count = memo->LineCount();
-        return count >= 2 && memo->LineText(count - 2) == last;
-    };
+    // The flood's last line has reached the channel window.
+    auto shown = [&] { return channel->LineCount() >= lines; };
 
     StallMeter stalls;
     const long rssBefore = StatusKiB("VmRSS:");
@@ -86,13 +126,19 @@ int RunFlood(Application& app, int lines, int holdSeconds, bool tls)
     const long peak = StatusKiB("VmHWM:");
     // Stored: the raw traffic in the status window and the message lines in the channel's.
     const qsizetype stored = memo->Store().Size() + channel->Store().Size();
-    const double growth = (rssAfter - rssBefore) * 1024.0 / lines;
-    std::printf("%d lines%s: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
-                tls ? " over TLS" : "", lines / seconds, seconds,
+    const qsizetype held = memo->Store().HeldBytes() + channel->Store().HeldBytes();
+    std::printf("%d lines%s%s: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
+                talking ? " of talk" : "", tls ? " over TLS" : "", lines / seconds, seconds,
                 static_cast<long long>(longestGap));
-    std::printf("  memory: peak %.1f MiB, growth %.1f bytes/line for %.1f stored bytes/line "
-                "(target <= %.1f)\n",
-                peak / 1024.0, growth, double(stored) / lines, double(stored) / lines + 32);
+    std::printf("  memory: peak %.1f MiB, %.1f MiB once the flood is over (%.1f MiB before it); "
+                "growth %.1f bytes/line\n",
+                peak / 1024.0, rssAfter / 1024.0, rssBefore / 1024.0,
+                (rssAfter - rssBefore) * 1024.0 / lines);
+    std::printf("  text: %.1f MiB stored (%.1f bytes/line), %.1f MiB held (%.1f bytes/line)\n",
+                stored / 1048576.0, double(stored) / lines, held / 1048576.0,
+                double(held) / lines);
+    ReportJumps(memo, "status");
+    ReportJumps(channel, "channel");
 
     // The index against a plain split of the text at CR LF, lone CR and lone LF.
     const QByteArray text = memo->Text();
@@ -129,13 +175,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    const bool tls = argc > 1 && std::string_view(argv[1]) == "tls";
-    if (tls) {
-        --argc;
-        ++argv;
-    }
+    auto option = [&](std::string_view name) {
+        const bool given = argc > 1 && std::string_view(argv[1]) == name;
+        if (given) {
+            --argc;
+            ++argv;
+        }
+        return given;
+    };
+    const bool tls = option("tls");
+    const bool talking = option("talk");
     if (argc > 1)
-        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0, tls);
+        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0, tls, talking);
 
-    return RunInFreshProcesses({{"100000"}, {"1000000"}, {"tls", "100000"}}, 300000);
+    return RunInFreshProcesses(
+        {{"100000"}, {"1000000"}, {"talk", "1000000"}, {"tls", "100000"}}, 300000);
 }

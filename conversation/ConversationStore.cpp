@@ -1,10 +1,12 @@
-// A conversation's bytes in fixed chunks, its line index and the per-line display decoding.
+// A conversation's bytes in blocks compressed once sealed, its line index and the per-line
+// display decoding.
 #include "conversation/ConversationStore.h"
 
 #include "platform/Text.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
+#include <zstd.h>
 #include <algorithm>
 #include <cstring>
 
@@ -35,9 +37,32 @@ bool IsValidUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
+// One compression and one decompression context for each thread, reused block after block.
+ZSTD_CCtx* Compressor()
+{
+    thread_local const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> context(
+        ZSTD_createCCtx(), ZSTD_freeCCtx);
+    return context.get();
+}
+
+ZSTD_DCtx* Decompressor()
+{
+    thread_local const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(
+        ZSTD_createDCtx(), ZSTD_freeDCtx);
+    return context.get();
+}
+
+// zstd's fastest level: on conversation text it keeps a third to a quarter of the bytes and
+// compresses some 300 MB/s, decompresses some 1.2 GB/s.
+constexpr int kLevel = 1;
+
 } // namespace
 
-ConversationStore::ConversationStore() = default;
+ConversationStore::ConversationStore(qsizetype blockBytes) : blockBytes_(blockBytes)
+{
+    blocks_.emplace_back();
+}
+
 ConversationStore::~ConversationStore() = default;
 
 void ConversationStore::Append(QByteArrayView piece)
@@ -47,24 +72,31 @@ void ConversationStore::Append(QByteArrayView piece)
 
 void ConversationStore::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
 {
+    Q_ASSERT(piece.size() < kMaxPiece);
+    if (blocks_.back().size > 0 && blocks_.back().size + piece.size() + 2 > blockBytes_)
+        Seal();
     if (times_.empty() || times_.back().second != secondsSinceEpoch)
         times_.emplace_back(LineCount(), secondsSinceEpoch);
-    const qsizetype base = size_;
+    Block& open = blocks_.back();
+    const qsizetype base = open.size;
     const qsizetype firstLine = LineCount();
-    Write(piece);
-    Write("\r\n");
+    // The open block grows by doubling, but not past the block size unless one piece does.
+    const qsizetype needed = base + piece.size() + 2;
+    if (open.kept.capacity() < needed)
+        open.kept.reserve(std::max(needed, std::min(2 * open.kept.capacity(), blockBytes_)));
+    open.kept.append(piece.data(), piece.size());
+    open.kept.append("\r\n", 2);
+    open.size = open.kept.size();
+    size_ += piece.size() + 2;
     Index(piece, base);
 
     if (waiting_) {
         // The partial character joins this piece's first line when the piece completes it.
         const qsizetype missing = waiting_->missing;
         if (piece.size() >= missing &&
-            std::all_of(piece.begin(), piece.begin() + missing, IsContinuation)) {
-            QByteArray character = LineBytes(waiting_->line).right(waiting_->length);
-            character += piece.first(missing);
-            if (IsValidUtf8(character))
-                joins_.emplace_back(waiting_->line, waiting_->length);
-        }
+            std::all_of(piece.begin(), piece.begin() + missing, IsContinuation) &&
+            IsValidUtf8(QByteArray(waiting_->bytes).append(piece.first(missing))))
+            joins_.emplace_back(waiting_->line, waiting_->length);
         waiting_.reset();
     }
     // Only the piece's last line can end in a character that the next piece completes.
@@ -74,41 +106,48 @@ void ConversationStore::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
 
 void ConversationStore::Clear()
 {
-    chunks_.clear();
+    blocks_.assign(1, Block{});
     size_ = 0;
+    copies_ = {};
+    lastBlock_ = 0;
     lineEnds_.Clear();
     times_.clear();
     joins_.clear();
     waiting_.reset();
     displayStarts_.Clear();
+    displayBlockStarts_.clear();
 }
 
 QByteArray ConversationStore::Text() const
 {
+    // Each block straight into place: saving a long conversation decompresses it once, and
+    // keeps no copy of its blocks.
     QByteArray text(size_, Qt::Uninitialized);
-    CopyOut(0, size_, text.data());
+    for (qsizetype b = 0; b < qsizetype(blocks_.size()); ++b) {
+        const Block& block = blocks_[b];
+        char* into = text.data() + block.firstByte;
+        const auto copy = std::find_if(copies_.begin(), copies_.end(),
+                                       [b](const Copy& c) { return c.block == b; });
+        if (!block.packed)
+            std::memcpy(into, block.kept.constData(), block.size);
+        else if (copy != copies_.end())
+            std::memcpy(into, copy->bytes.constData(), block.size);
+        else
+            ZSTD_decompressDCtx(Decompressor(), into, block.size, block.kept.constData(),
+                                block.kept.size());
+    }
     return text;
 }
 
 QByteArray ConversationStore::LineBytes(qsizetype i) const
 {
-    const qsizetype start = LineStart(i);
-    QByteArray bytes(ContentEnd(i) - start, Qt::Uninitialized);
-    CopyOut(start, start + bytes.size(), bytes.data());
-    return bytes;
+    return LineView(i).toByteArray();
 }
 
-QByteArrayView ConversationStore::LineView(qsizetype i, QByteArray& buffer) const
+QByteArrayView ConversationStore::LineView(qsizetype i) const
 {
     const qsizetype start = LineStart(i);
-    const qsizetype end = ContentEnd(i);
-    if (start == end)
-        return {};
-    if (start / kChunkSize == (end - 1) / kChunkSize)
-        return QByteArrayView(chunks_[start / kChunkSize].get() + start % kChunkSize, end - start);
-    buffer.resize(end - start);
-    CopyOut(start, end, buffer.data());
-    return buffer;
+    return BlockBytes(BlockOf(i)).sliced(start, ContentEnd(i) - start);
 }
 
 QString ConversationStore::LineText(qsizetype i) const
@@ -116,7 +155,7 @@ QString ConversationStore::LineText(qsizetype i) const
     QByteArray bytes = LineBytes(i);
     if (i > 0) {
         if (const int joined = JoinedLength(i - 1))
-            bytes.prepend(LineBytes(i - 1).right(joined));
+            bytes.prepend(LineView(i - 1).last(joined));
     }
     if (const int given = JoinedLength(i))
         bytes.chop(given);
@@ -137,13 +176,20 @@ qsizetype ConversationStore::DisplayOffset(qsizetype line) const
     if (count == 0)
         return 0;
     // Every line but the last is final: only the last can still be waiting for a character.
-    if (displayStarts_.Size() == 0)
-        displayStarts_.Push(0);
-    for (qsizetype k = displayStarts_.Size(); k < count; ++k)
-        displayStarts_.Push(displayStarts_[k - 1] + LineText(k - 1).size() + 1);
-    if (line < count)
-        return displayStarts_[line];
-    return displayStarts_[count - 1] + LineText(count - 1).size() + 1;
+    const auto shownEnd = [this](qsizetype k) {
+        return displayBlockStarts_.back() + displayStarts_[k] + LineText(k).size() + 1;
+    };
+    for (qsizetype k = displayStarts_.Size(); k < count; ++k) {
+        if (lineEnds_[k] & kFirstInBlock) {
+            displayBlockStarts_.push_back(k == 0 ? 0 : shownEnd(k - 1));
+            displayStarts_.Push(0);
+        } else {
+            displayStarts_.Push(quint32(shownEnd(k - 1) - displayBlockStarts_.back()));
+        }
+    }
+    if (line >= count)
+        return shownEnd(count - 1);
+    return displayBlockStarts_[BlockOf(line)] + displayStarts_[line];
 }
 
 qsizetype ConversationStore::DisplaySize() const
@@ -157,11 +203,18 @@ qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const
     if (count == 0)
         return 0;
     DisplayOffset(count - 1);
-    qsizetype low = 0;
-    qsizetype high = count - 1;
+    // The block, then the line within it.
+    const qsizetype block =
+        std::max<qsizetype>(0, std::upper_bound(displayBlockStarts_.begin(),
+                                                displayBlockStarts_.end(), offset) -
+                                   displayBlockStarts_.begin() - 1);
+    const qsizetype within = offset - displayBlockStarts_[block];
+    qsizetype low = blocks_[block].firstLine;
+    qsizetype high = block + 1 < qsizetype(blocks_.size()) ? blocks_[block + 1].firstLine - 1
+                                                           : count - 1;
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
-        if (displayStarts_[middle] <= offset)
+        if (displayStarts_[middle] <= within)
             low = middle;
         else
             high = middle - 1;
@@ -169,20 +222,83 @@ qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const
     return low;
 }
 
-void ConversationStore::Write(QByteArrayView bytes)
+qsizetype ConversationStore::HeldBytes() const
 {
-    const char* from = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const qsizetype offset = size_ % kChunkSize;
-        if (offset == 0 && size_ / kChunkSize == qsizetype(chunks_.size()))
-            chunks_.push_back(std::unique_ptr<char[]>(new char[kChunkSize]));
-        const qsizetype n = std::min(left, kChunkSize - offset);
-        std::memcpy(chunks_[size_ / kChunkSize].get() + offset, from, n);
-        from += n;
-        left -= n;
-        size_ += n;
+    qsizetype held = 0;
+    for (const Block& block : blocks_)
+        held += block.kept.capacity();
+    for (const Copy& copy : copies_)
+        held += copy.bytes.capacity();
+    return held;
+}
+
+qsizetype ConversationStore::CompressedBlocks() const
+{
+    return std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.packed; });
+}
+
+void ConversationStore::Seal()
+{
+    // Compressed into room kept for it, no more than the bytes take: a block that does not get
+    // smaller (zstd then fails for want of room) stays as it is. Only the compressed bytes are
+    // then allocated, at their size, and the block's room is given back whole, to be taken again
+    // by the next block: a flood leaves no holes in the heap.
+    thread_local QByteArray room;
+    Block& block = blocks_.back();
+    if (room.size() < block.size)
+        room.resize(block.size);
+    const size_t written = ZSTD_compressCCtx(Compressor(), room.data(), size_t(block.size),
+                                             block.kept.constData(), size_t(block.size), kLevel);
+    if (!ZSTD_isError(written) && qsizetype(written) < block.size) {
+        block.kept = QByteArray(room.constData(), qsizetype(written));
+        block.packed = true;
+    } else {
+        block.kept.squeeze();
     }
+    blocks_.push_back(Block{LineCount(), size_, 0, {}, false});
+    // A conversation that filled a block is likely to fill the next.
+    blocks_.back().kept.reserve(blockBytes_);
+}
+
+qsizetype ConversationStore::BlockOf(qsizetype line) const
+{
+    // Reading goes on line after line, up or down: the block of the last line, or the next
+    // one either way, holds it most often.
+    for (const qsizetype near : {lastBlock_, lastBlock_ + 1, lastBlock_ - 1}) {
+        if (Holds(near, line))
+            return lastBlock_ = near;
+    }
+    const auto after = std::upper_bound(
+        blocks_.begin(), blocks_.end(), line,
+        [](qsizetype l, const Block& block) { return l < block.firstLine; });
+    return lastBlock_ = (after - blocks_.begin()) - 1;
+}
+
+bool ConversationStore::Holds(qsizetype block, qsizetype line) const
+{
+    const qsizetype count = qsizetype(blocks_.size());
+    return block >= 0 && block < count && line >= blocks_[block].firstLine &&
+           (block + 1 == count || line < blocks_[block + 1].firstLine);
+}
+
+QByteArrayView ConversationStore::BlockBytes(qsizetype block) const
+{
+    const Block& held = blocks_[block];
+    if (!held.packed)
+        return held.kept;
+    if (copies_[0].block == block)
+        return copies_[0].bytes;
+    std::swap(copies_[0], copies_[1]);
+    if (copies_[0].block != block) {
+        // The copy read longest ago makes way.
+        Copy& copy = copies_[0];
+        copy.block = block;
+        copy.bytes.resize(held.size);
+        copy.bytes.squeeze();
+        ZSTD_decompressDCtx(Decompressor(), copy.bytes.data(), size_t(held.size),
+                            held.kept.constData(), size_t(held.kept.size()));
+    }
+    return copies_[0].bytes;
 }
 
 void ConversationStore::Index(QByteArrayView piece, qsizetype base)
@@ -194,44 +310,31 @@ void ConversationStore::Index(QByteArrayView piece, qsizetype base)
         const void* found = from < end ? std::memchr(from, c, end - from) : nullptr;
         return found ? static_cast<const char*>(found) : end;
     };
+    const qsizetype blockStart = blocks_.back().firstLine;
+    auto push = [&](qsizetype lineEnd, bool crLf) {
+        quint32 entry = quint32(lineEnd);
+        if (lineEnds_.Size() == blockStart)
+            entry |= kFirstInBlock;
+        if (crLf)
+            entry |= kEndsInCrLf;
+        lineEnds_.Push(entry);
+    };
     const char* cr = next(begin, '\r');
     const char* lf = next(begin, '\n');
     while (cr < end || lf < end) {
         const char* p = std::min(cr, lf);
         // A CR LF is one line end.
-        if (p == cr && p + 1 == lf && lf < end)
+        const bool crLf = p == cr && p + 1 == lf && lf < end;
+        if (crLf)
             ++p;
-        lineEnds_.Push(base + (p - begin) + 1);
+        push(base + (p - begin) + 1, crLf);
         if (cr <= p)
             cr = next(p + 1, '\r');
         if (lf <= p)
             lf = next(p + 1, '\n');
     }
     // A CR at the very end of the piece stays a line end of its own: the added CR LF follows.
-    lineEnds_.Push(base + piece.size() + 2);
-}
-
-qsizetype ConversationStore::ContentEnd(qsizetype i) const
-{
-    const qsizetype start = LineStart(i);
-    const qsizetype end = lineEnds_[i];
-    auto at = [this](qsizetype offset) {
-        return chunks_[offset / kChunkSize][offset % kChunkSize];
-    };
-    if (at(end - 1) == '\n' && end - 2 >= start && at(end - 2) == '\r')
-        return end - 2;
-    return end - 1;
-}
-
-void ConversationStore::CopyOut(qsizetype from, qsizetype to, char* out) const
-{
-    while (from < to) {
-        const qsizetype offset = from % kChunkSize;
-        const qsizetype n = std::min(to - from, kChunkSize - offset);
-        std::memcpy(out, chunks_[from / kChunkSize].get() + offset, n);
-        out += n;
-        from += n;
-    }
+    push(base + piece.size() + 2, true);
 }
 
 std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype line) const
@@ -239,7 +342,7 @@ std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype lin
     QByteArray bytes = LineBytes(line);
     if (line > 0) {
         if (const int joined = JoinedLength(line - 1))
-            bytes.prepend(LineBytes(line - 1).right(joined));
+            bytes.prepend(LineView(line - 1).last(joined));
     }
     const int reach = int(std::min<qsizetype>(3, bytes.size()));
     for (int k = 1; k <= reach; ++k) {
@@ -249,7 +352,7 @@ std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype lin
         const int length = SequenceLength(c);
         // A text that is not UTF-8 before its end is shown as Windows-1252, whole.
         if (length > k && IsValidUtf8(QByteArrayView(bytes).first(bytes.size() - k)))
-            return Tail{line, k, length - k};
+            return Tail{line, k, length - k, bytes.right(k)};
         return std::nullopt;
     }
     return std::nullopt;

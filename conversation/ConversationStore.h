@@ -1,10 +1,11 @@
-// A conversation's bytes, kept once in chunks that never move, with an index of its lines.
+// A conversation's bytes, kept in blocks that are compressed once full, with an index of its lines.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,18 +18,32 @@
 // the pieces as one stream would show it. Until then the line is shown as it stands (so a
 // Windows-1252 line ending in a letter such as "é" shows it at once, and keeps it when the
 // next piece does not complete a character).
+//
+// The bytes lie in blocks of whole pieces. Pieces are added to the open block; when the next
+// piece would take it past the block size, the open block is sealed: compressed with zstd,
+// unless that does not make it smaller. Reading a line of a compressed block decompresses the
+// whole block into one of two copies kept for the blocks read last, so that reading on through a
+// block, or back and forth between two, decompresses each once; the copy is dropped when two
+// other blocks have been read since. Each line costs four bytes of index beyond its text.
 class ConversationStore {
 public:
-    ConversationStore();
+    // The size of a block of 80-byte lines holds some three thousand of them: big enough to
+    // compress well, small enough to decompress within a frame.
+    static constexpr qsizetype kBlockBytes = 256 * 1024;
+
+    // blockBytes smaller than the default makes many blocks of a short text, for tests.
+    explicit ConversationStore(qsizetype blockBytes = kBlockBytes);
     ~ConversationStore();
     ConversationStore(const ConversationStore&) = delete;
     ConversationStore& operator=(const ConversationStore&) = delete;
 
-    // Adds piece and CR LF, its lines arriving now. O(piece's length).
+    // Adds piece and CR LF, its lines arriving now. O(piece's length). A piece is shorter than
+    // kMaxPiece bytes (what the client shows comes in lines of at most some kilobytes).
     void Append(QByteArrayView piece);
     // The same, its lines arriving at secondsSinceEpoch (never before the lines already held).
     void AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch);
     void Clear();
+    static constexpr qsizetype kMaxPiece = (qsizetype(1) << 30) - 2;
 
     // The exact bytes: every piece followed by CR LF.
     QByteArray Text() const;
@@ -37,10 +52,10 @@ public:
     qsizetype LineCount() const { return lineEnds_.Size(); }
     // Line i's stored bytes, without its line end.
     QByteArray LineBytes(qsizetype i) const;
-    // Line i's stored bytes without a copy where they lie in one chunk (else copied into
-    // buffer), for reading many lines fast. Valid until the store or buffer changes.
-    QByteArrayView LineView(qsizetype i, QByteArray& buffer) const;
-    // How many bytes LineBytes(i) holds, without copying them.
+    // Line i's stored bytes without a copy, for reading many lines fast. Valid until the store
+    // is read or changed again.
+    QByteArrayView LineView(qsizetype i) const;
+    // How many bytes LineBytes(i) holds, from the index alone.
     qsizetype LineSize(qsizetype i) const { return ContentEnd(i) - LineStart(i); }
     // Line i as the view shows it.
     QString LineText(qsizetype i) const;
@@ -53,6 +68,12 @@ public:
     qsizetype DisplaySize() const;
     // The line holding the shown character at offset (the last line past the end).
     qsizetype LineAtDisplayOffset(qsizetype offset) const;
+
+    // What the text takes in memory now: the blocks as kept (compressed or not), the open block
+    // and the decompressed copies.
+    qsizetype HeldBytes() const;
+    // How many sealed blocks are kept compressed.
+    qsizetype CompressedBlocks() const;
 
 private:
     // Fixed-size blocks that are allocated as needed and never move.
@@ -78,32 +99,67 @@ private:
         qsizetype size_ = 0;
     };
 
+    // A block of whole pieces: the last one is open and grows, the others are sealed.
+    struct Block {
+        qsizetype firstLine = 0;
+        qsizetype firstByte = 0;
+        qsizetype size = 0;
+        // Compressed when packed, else the bytes themselves.
+        QByteArray kept;
+        bool packed = false;
+    };
+    // A decompressed copy of a block.
+    struct Copy {
+        qsizetype block = -1;
+        QByteArray bytes;
+    };
+
     // A partial UTF-8 character at the end of a piece's last line.
     struct Tail {
         qsizetype line;
         int length;
         int missing;
+        QByteArray bytes;
     };
 
-    void Write(QByteArrayView bytes);
+    // A line's index entry: where it ends in its block, its line end included, and two flags.
+    static constexpr quint32 kEndMask = (quint32(1) << 30) - 1;
+    static constexpr quint32 kFirstInBlock = quint32(1) << 30;
+    static constexpr quint32 kEndsInCrLf = quint32(1) << 31;
+
+    void Seal();
     void Index(QByteArrayView piece, qsizetype base);
-    qsizetype LineStart(qsizetype i) const { return i == 0 ? 0 : lineEnds_[i - 1]; }
-    qsizetype ContentEnd(qsizetype i) const;
-    void CopyOut(qsizetype from, qsizetype to, char* out) const;
+    // Offsets within the line's block.
+    qsizetype LineStart(qsizetype i) const
+    {
+        return lineEnds_[i] & kFirstInBlock ? 0 : lineEnds_[i - 1] & kEndMask;
+    }
+    qsizetype ContentEnd(qsizetype i) const
+    {
+        return (lineEnds_[i] & kEndMask) - (lineEnds_[i] & kEndsInCrLf ? 2 : 1);
+    }
+    qsizetype BlockOf(qsizetype line) const;
+    bool Holds(qsizetype block, qsizetype line) const;
+    QByteArrayView BlockBytes(qsizetype block) const;
     std::optional<Tail> FindTail(qsizetype line) const;
     int JoinedLength(qsizetype giver) const;
 
-    static constexpr qsizetype kChunkSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    qsizetype blockBytes_;
+    std::vector<Block> blocks_;
     qsizetype size_ = 0;
-    // Where each line ends, its line end included.
-    Blocks<qsizetype, 4096> lineEnds_;
+    // The decompressed copies, the one read last first.
+    mutable std::array<Copy, 2> copies_;
+    // The block that held the line looked up last.
+    mutable qsizetype lastBlock_ = 0;
+    Blocks<quint32, 4096> lineEnds_;
     // When the lines arrived: the first line of each second that saw lines, and that second.
     // A flood adds one entry a second, a slow talk at most one a line.
     std::vector<std::pair<qsizetype, qint64>> times_;
     // Lines whose trailing partial character moved to the next line, in line order.
     std::vector<std::pair<qsizetype, int>> joins_;
     std::optional<Tail> waiting_;
-    // Shown offset of each line's start, for lines whose text is final.
-    mutable Blocks<qsizetype, 4096> displayStarts_;
+    // Shown offset of each line's start, for lines whose text is final: from the shown start of
+    // the line's block, and the shown start of each block reached.
+    mutable Blocks<quint32, 4096> displayStarts_;
+    mutable std::vector<qsizetype> displayBlockStarts_;
 };

@@ -149,7 +149,6 @@ private:
     AsciiPattern whole_;
     // The longest run of the needle that only ASCII characters match, folded; may be empty.
     AsciiPattern sieve_;
-    mutable QByteArray buffer_;
 };
 
 QByteArray FoldedIfAscii(QStringView text)
@@ -189,7 +188,7 @@ LineSearch::LineSearch(const ConversationStore& store, QStringView needle)
 
 LineSearch::Reading LineSearch::Read(qsizetype line, QByteArrayView& bytes) const
 {
-    bytes = store_.LineView(line, buffer_);
+    bytes = store_.LineView(line);
     if (!sieve_.IsEmpty() && sieve_.Find(bytes, 0) < 0)
         return Reading::None;
     if (IsAscii(bytes))

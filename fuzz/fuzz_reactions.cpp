@@ -1,7 +1,7 @@
 // libFuzzer target: received bytes in arbitrary chunks through the reactions over a fake window
-// list, checking the line cutting against a model, window lifetimes, sent lines, nick lists and
-// message delivery; a few header bytes open hundreds of windows or repeat a piece of the input,
-// within a budget of work per run.
+// list, checking the line cutting against a model, window lifetimes, sent lines, nick lists,
+// message delivery and what the windows' conversations return; a few header bytes open hundreds
+// of windows or repeat a piece of the input, within a budget of work per run.
 #include "platform/Text.h"
 #include "protocol/LineCutter.h"
 #include "protocol/LineTests.h"
@@ -483,6 +483,33 @@ template <typename List> NO_COVERAGE bool SameFrom(const List& a, const List& b,
     return a.size() == b.size() && std::equal(a.begin() + from, a.end(), b.begin() + from);
 }
 
+// Each open window's conversation returns what was appended to it: the whole text, and every
+// line as a plain split of that text at CR LF, lone CR and lone LF.
+NO_COVERAGE void CheckConversations(const FakeWindows& windows)
+{
+    for (int i = 0; i < windows.Count(); ++i) {
+        const FakeWindow& window = *windows.At(i);
+        QByteArray text;
+        for (const QByteArray& line : window.lines)
+            text += line + "\r\n";
+        const ConversationStore& kept = window.conversation;
+        Check(kept.Text() == text, "a conversation does not return what was appended to it");
+        qsizetype line = 0;
+        for (qsizetype start = 0, at = 0; at < text.size(); ++at) {
+            if (text[at] != '\r' && text[at] != '\n')
+                continue;
+            const QByteArrayView bytes = QByteArrayView(text).sliced(start, at - start);
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;
+            start = at + 1;
+            Check(line < kept.LineCount() && kept.LineBytes(line) == bytes,
+                  "a conversation's line is not the line appended");
+            ++line;
+        }
+        Check(line == kept.LineCount(), "a conversation holds lines that were not appended");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeader || size > kHeader + kMaxInput)
@@ -572,5 +599,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         nickLists.Run(nickSeen, false);
     }
     nickLists.Run(nickSeen, true);
+    CheckConversations(windows);
     return 0;
 }

@@ -24,6 +24,7 @@ private slots:
     void closingPrivateWindowRemovesIt();
     void saveConversation_data();
     void saveConversation();
+    void saveConversationKeptCompressed();
     void saveDialogStartsFromLastPath();
     void saveFailureShownAndNothingChanged();
     void enterWhenConnectionGone_data();
@@ -147,6 +148,28 @@ void TestConversations::saveConversation()
     QCOMPARE(ReadTestFile(path), window->Memo1->Text());
     if (typed.isEmpty())
         QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+// A conversation long enough that most of it is kept compressed is saved byte for byte.
+void TestConversations::saveConversationKeptCompressed()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("larga.txt");
+    TForm4* window = openPrivate("ana");
+    QByteArray expected;
+    for (int i = 0; i < 12000; ++i) {
+        const QByteArray line = "<ana> mensaje " + QByteArray::number(i) + " con \xc3\xb1 y \xf1 " +
+                                QByteArray(i % 60, char('a' + i % 26));
+        window->Memo1->Append(line);
+        expected += line + "\r\n";
+    }
+    QVERIFY(window->Memo1->Store().CompressedBlocks() >= 2);
+
+    UnexpectedBoxes boxes;
+    AnswerNextModal([&](QWidget* modal) { SaveAs(modal, path); });
+    window->SpeedButton1->click();
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(ReadTestFile(path), expected);
 }
 
 void TestConversations::saveDialogStartsFromLastPath()

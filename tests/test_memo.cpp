@@ -100,6 +100,7 @@ private slots:
     void viewKeepsConversationLook();
     void viewCopiesSelectionAcrossLines_data();
     void viewCopiesSelectionAcrossLines();
+    void viewCopiesSelectionAcrossCompressedBlocks();
     void viewShowsMixedEncodings();
     void viewPagesByBarShowsEveryRow_data();
     void viewPagesByBarShowsEveryRow();
@@ -445,6 +446,35 @@ void TestMemo::viewCopiesSelectionAcrossLines()
         QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dos\ntres tres tres\ncua"));
+}
+
+// A selection from the top of a long conversation to far below it, made with a click and a
+// Shift+click as a user does: every line between comes from blocks kept compressed.
+void TestMemo::viewCopiesSelectionAcrossCompressedBlocks()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    QStringList lines;
+    for (int i = 0; i < 9000; ++i) {
+        const QByteArray line = "<ana" + QByteArray::number(i % 13) + "> l\xc3\xadnea " +
+                                QByteArray::number(i) + QByteArray(20 + i % 50, '.') + " fin";
+        view.memo.Append(line);
+        lines << QString::fromUtf8(line);
+    }
+    QVERIFY(view.memo.Store().CompressedBlocks() >= 2);
+    view.settle();
+    QTest::keyClick(&view.memo, Qt::Key_Home, Qt::ControlModifier);
+    view.settle();
+    QCOMPARE(view.topLine(), 0);
+    QTest::mouseClick(&view.memo, Qt::LeftButton, {}, view.at(1, 2) - QPoint(3, 0));
+    view.memo.ScrollToLine(8000);
+    view.settle();
+    QTest::mouseClick(&view.memo, Qt::LeftButton, Qt::ShiftModifier,
+                      view.at(8000, 3) - QPoint(3, 0));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&view.memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             lines.mid(1, 8000).join('\n').mid(2).chopped(lines[8000].size() - 3));
 }
 
 void TestMemo::viewShowsMixedEncodings()

@@ -197,9 +197,15 @@ void TestTextFind::find_data()
         << Lines{"\u017Ftop", "top"} << u"STOP"_qs << true << end << u"0:0-4"_qs;
     QTest::newRow("character completed by the next piece")
         << Lines{"ni\xC3", "\xB1o"} << u"ÑO"_qs << true << end << u"1:0-2"_qs;
-    QTest::newRow("line across two of the store's chunks")
+    QTest::newRow("a 64 KiB line before the match")
         << Lines{QByteArray(65530, 'x'), "<ana> hola mundo"} << u"HOLA MUNDO"_qs << true << end
         << u"1:6-16"_qs;
+    const Lines longChat = Lines{"<eva> zanahoria"} + Lines(300, "<ana> hola otra vez, hola");
+    QTest::newRow("down past the bottom wraps through compressed blocks")
+        << longChat << u"ZANAHORIA"_qs << false << TextPlace{150, 0} << u"0:6-15"_qs;
+    QTest::newRow("up past the top wraps through compressed blocks")
+        << Lines(300, "<ana> hola otra vez, hola") + Lines{"<eva> zanahoria"} << u"zanahoria"_qs
+        << true << TextPlace{150, 0} << u"300:6-15"_qs;
     QTest::newRow("control codes are characters of the line")
         << Lines{"\x02hola\x02"} << u"hola\x02"_qs << true << end << u"0:1-6"_qs;
 }
@@ -211,16 +217,19 @@ void TestTextFind::find()
     QFETCH(bool, upwards);
     QFETCH(TextPlace, place);
     QFETCH(QString, match);
-    ConversationStore store;
-    Fill(store, lines);
-    const auto found =
-        upwards ? FindUpwards(store, needle, place) : FindDownwards(store, needle, place);
-    QCOMPARE(Describe(found), match);
-    if (found)
-        QCOMPARE(store.LineText(found->line)
-                     .sliced(found->start, found->end - found->start)
-                     .compare(needle, Qt::CaseInsensitive),
-                 0);
+    // In the blocks of a conversation and in blocks of a few lines, compressed where they shrink.
+    for (const qsizetype blockBytes : {ConversationStore::kBlockBytes, qsizetype(256)}) {
+        ConversationStore store(blockBytes);
+        Fill(store, lines);
+        const auto found =
+            upwards ? FindUpwards(store, needle, place) : FindDownwards(store, needle, place);
+        QCOMPARE(Describe(found), match);
+        if (found)
+            QCOMPARE(store.LineText(found->line)
+                         .sliced(found->start, found->end - found->start)
+                         .compare(needle, Qt::CaseInsensitive),
+                     0);
+    }
 }
 
 void TestTextFind::findAgreesWithDecodedText_data()
@@ -237,7 +246,8 @@ void TestTextFind::findAgreesWithDecodedText_data()
 void TestTextFind::findAgreesWithDecodedText()
 {
     QFETCH(QString, needle);
-    ConversationStore store;
+    // Blocks of a line or two, each kept as it is or compressed.
+    ConversationStore store(24);
     Fill(store, {"Kaka sasa", "\xE2\x84\xAA\xC5\xBF\xC5\xBF", "ka KS", "caf\xE9 ni\xF1o A", "",
                  "Stra\xC3\x9F"
                  "e SS \xE1\xBA\x9E",

@@ -3,6 +3,7 @@
 // use of a window after it left is counted. A list can start over and reuse its windows.
 #pragma once
 
+#include "conversation/ConversationStore.h"
 #include "protocol/ClientWindows.h"
 #include "protocol/NickList.h"
 
@@ -29,7 +30,11 @@ public:
     const QByteArray& Caption() const override { return Checked(caption_); }
     void SetCaption(const QByteArray& caption) override { Checked(caption_) = caption; }
     void AppendLine(QByteArrayView line) override;
-    void ClearConversation() override { Checked(lines).clear(); }
+    void ClearConversation() override
+    {
+        Checked(lines).clear();
+        conversation.Clear();
+    }
     void CloseWindow() override;
     bool Closing() const override { return Checked(closeAsked); }
     NickList* Nicks() override { return Checked(nicks_).get(); }
@@ -47,8 +52,10 @@ public:
         return entries;
     }
 
-    // The conversation's lines, in order.
+    // The conversation's lines, in order, and as a conversation window keeps them: in blocks of
+    // a few lines, so that a short run seals and compresses many.
     QList<QByteArray> lines;
+    ConversationStore conversation{512};
     // The messages told to the window: their sender and whether they are for the user.
     QList<std::pair<QByteArray, bool>> messages;
     bool closeAsked = false;
@@ -62,6 +69,7 @@ private:
     {
         caption_ = caption;
         lines.clear();
+        conversation.Clear();
         messages.clear();
         closeAsked = false;
         inList = true;
@@ -243,6 +251,7 @@ inline void FakeWindow::CloseWindow()
 inline void FakeWindow::AppendLine(QByteArrayView line)
 {
     Checked(lines).append(line.toByteArray());
+    conversation.Append(line);
     if (list_.onAppend)
         list_.onAppend(*this, line);
 }

@@ -1,0 +1,169 @@
+// The conversation store's blocks: what is read back from blocks that are sealed, compressed and
+// decompressed again is what a store of one block that never seals gives, byte for byte.
+#include "conversation/ConversationStore.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+using Pieces = QList<QByteArray>;
+
+// A store that never seals a block: the reference every other block size must agree with.
+constexpr qsizetype kOneBlock = std::numeric_limits<qsizetype>::max() / 4;
+
+void Fill(ConversationStore& store, const Pieces& pieces)
+{
+    for (const QByteArray& piece : pieces)
+        store.Append(piece);
+}
+
+QByteArray Joined(const Pieces& pieces)
+{
+    QByteArray text;
+    for (const QByteArray& piece : pieces)
+        text += piece + "\r\n";
+    return text;
+}
+
+// Chat lines of varied length, which compress as chat does.
+Pieces Chat(int count)
+{
+    Pieces lines;
+    for (int i = 0; i < count; ++i)
+        lines << "<ana" + QByteArray::number(i % 7) + "> hola " +
+                     QByteArray(i % 41, char('a' + i % 26)) + " fin " + QByteArray::number(i);
+    return lines;
+}
+
+// Bytes of every value, NULs, CRs and LFs among them: they do not compress.
+QByteArray Noise(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsBackWhatWasAppended_data();
+    void readsBackWhatWasAppended();
+    void keepsTwoDecompressedCopiesAtMost();
+    void clearStartsAnew();
+};
+
+void TestStore::readsBackWhatWasAppended_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<qsizetype>("blockBytes");
+    QTest::addColumn<bool>("compresses");
+
+    QTest::newRow("chat in many blocks") << Chat(3000) << qsizetype(4096) << true;
+    QTest::newRow("chat in blocks of the usual size")
+        << Chat(20000) << ConversationStore::kBlockBytes << true;
+    QTest::newRow("empty lines") << Pieces(5000, QByteArray()) << qsizetype(64) << true;
+    QTest::newRow("64 KiB lines, larger than a block")
+        << Pieces{QByteArray(65536, 'x'), "corta", Noise(65536, 1), QByteArray(65536, 'y')}
+        << qsizetype(40000) << true;
+    QTest::newRow("NUL and bytes that are not UTF-8, which do not compress")
+        << Pieces{Noise(3000, 2), Noise(5000, 3), QByteArray("\0\0\xff\xfe", 4), Noise(700, 4)}
+        << qsizetype(2048) << false;
+    QTest::newRow("line ends of every kind inside pieces, across blocks")
+        << Pieces{"uno\r\ndos\rtres\ncuatro\r", "\n", "cinco\r\r\n\n", "seis\r"}
+                   + Chat(200) + Pieces{"\r\n\r\n"}
+        << qsizetype(300) << true;
+    // The block of the line that waits for the rest of its character is sealed and compressed
+    // before the piece that completes it comes.
+    QTest::newRow("a character completed in the next block")
+        << Chat(40) + Pieces{"se\xc3", "\xb1or", "\xe2\x82", "\xac caro", "ni\xc3"} + Chat(40)
+               + Pieces{"\xb1o \xe2", "\x82\xac"}
+        << qsizetype(512) << true;
+    QTest::newRow("UTF-8 and Windows-1252 lines")
+        << Chat(100) + Pieces{"adi\xf3s", "adi\xc3\xb3s", "\xe2\x84\xaa"} + Chat(100)
+        << qsizetype(1024) << true;
+}
+
+// Everything read from a store with blocks of blockBytes equals what was appended and what a
+// store of one block shows: the text, each line's bytes and size, each line as shown, and the
+// shown offsets a screen reader goes by.
+void TestStore::readsBackWhatWasAppended()
+{
+    QFETCH(Pieces, pieces);
+    QFETCH(qsizetype, blockBytes);
+    QFETCH(bool, compresses);
+    ConversationStore store(blockBytes);
+    ConversationStore reference(kOneBlock);
+    Fill(store, pieces);
+    Fill(reference, pieces);
+
+    QCOMPARE(store.CompressedBlocks() > 0, compresses);
+    QCOMPARE(reference.CompressedBlocks(), 0);
+    QCOMPARE(store.Text(), Joined(pieces));
+    QCOMPARE(store.Size(), Joined(pieces).size());
+    QCOMPARE(store.LineCount(), reference.LineCount());
+    if (compresses)
+        QVERIFY(store.HeldBytes() < store.Size());
+    // Read from the end up, then from the top down: a copy made going one way is reused or
+    // dropped going the other.
+    for (qsizetype i = store.LineCount() - 1; i >= 0; --i)
+        QCOMPARE(store.LineText(i), reference.LineText(i));
+    for (qsizetype i = 0; i < store.LineCount(); ++i) {
+        QCOMPARE(store.LineBytes(i), reference.LineBytes(i));
+        QCOMPARE(store.LineView(i), reference.LineBytes(i));
+        QCOMPARE(store.LineSize(i), reference.LineSize(i));
+        QCOMPARE(store.DisplayOffset(i), reference.DisplayOffset(i));
+    }
+    QCOMPARE(store.DisplaySize(), reference.DisplaySize());
+    for (qsizetype offset = -1; offset <= store.DisplaySize() + 1;
+         offset += std::max<qsizetype>(1, store.DisplaySize() / 997))
+        QCOMPARE(store.LineAtDisplayOffset(offset), reference.LineAtDisplayOffset(offset));
+    // Text after everything has been read is still whole.
+    QCOMPARE(store.Text(), Joined(pieces));
+}
+
+// Reading a long conversation through, and saving it, leaves no more than two blocks
+// decompressed beside the compressed ones and the open one.
+void TestStore::keepsTwoDecompressedCopiesAtMost()
+{
+    const qsizetype blockBytes = 8192;
+    ConversationStore store(blockBytes);
+    Fill(store, Chat(20000));
+    const qsizetype sealed = store.HeldBytes();
+    QVERIFY(store.CompressedBlocks() > 50);
+    QVERIFY(sealed < store.Size() / 3);
+    for (qsizetype i = 0; i < store.LineCount(); ++i)
+        store.LineView(i);
+    for (qsizetype i = store.LineCount() - 1; i >= 0; i -= 37)
+        store.LineText(i);
+    QVERIFY(store.Text().size() == store.Size());
+    QVERIFY(store.HeldBytes() <= sealed + 2 * blockBytes + 512);
+}
+
+void TestStore::clearStartsAnew()
+{
+    ConversationStore store(1024);
+    Fill(store, Chat(500));
+    store.Append("se\xc3");
+    QVERIFY(store.CompressedBlocks() > 0);
+    store.Clear();
+    QCOMPARE(store.LineCount(), 0);
+    QCOMPARE(store.CompressedBlocks(), 0);
+    QCOMPARE(store.Text(), QByteArray());
+    QCOMPARE(store.DisplaySize(), 0);
+    const Pieces after = Chat(300);
+    Fill(store, after);
+    QCOMPARE(store.Text(), Joined(after));
+    QCOMPARE(store.LineText(0), QString::fromLatin1(after[0]));
+    QCOMPARE(store.LineAtDisplayOffset(store.DisplayOffset(299)), 299);
+}
+
+QTEST_APPLESS_MAIN(TestStore)
+#include "test_store.moc"
