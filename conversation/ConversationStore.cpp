@@ -222,6 +222,11 @@ qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const
     return low;
 }
 
+void ConversationStore::DropCopies() const
+{
+    copies_ = {};
+}
+
 qsizetype ConversationStore::HeldBytes() const
 {
     qsizetype held = 0;

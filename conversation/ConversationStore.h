@@ -24,7 +24,8 @@
 // unless that does not make it smaller. Reading a line of a compressed block decompresses the
 // whole block into one of two copies kept for the blocks read last, so that reading on through a
 // block, or back and forth between two, decompresses each once; the copy is dropped when two
-// other blocks have been read since. Each line costs four bytes of index beyond its text.
+// other blocks have been read since, or when DropCopies says it is no longer needed. Each line
+// costs four bytes of index beyond its text.
 class ConversationStore {
 public:
     // The size of a block of 80-byte lines holds some three thousand of them: big enough to
@@ -68,6 +69,11 @@ public:
     qsizetype DisplaySize() const;
     // The line holding the shown character at offset (the last line past the end).
     qsizetype LineAtDisplayOffset(qsizetype offset) const;
+
+    // Drops the decompressed copies of blocks; the next reading of their lines decompresses them
+    // again. A view calls it once it has painted, so that only what it is busy with stays
+    // decompressed.
+    void DropCopies() const;
 
     // What the text takes in memory now: the blocks as kept (compressed or not), the open block
     // and the decompressed copies.

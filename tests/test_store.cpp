@@ -130,7 +130,7 @@ void TestStore::readsBackWhatWasAppended()
 }
 
 // Reading a long conversation through, and saving it, leaves no more than two blocks
-// decompressed beside the compressed ones and the open one.
+// decompressed beside the compressed ones and the open one, and none once they are dropped.
 void TestStore::keepsTwoDecompressedCopiesAtMost()
 {
     const qsizetype blockBytes = 8192;
@@ -145,6 +145,9 @@ void TestStore::keepsTwoDecompressedCopiesAtMost()
         store.LineText(i);
     QVERIFY(store.Text().size() == store.Size());
     QVERIFY(store.HeldBytes() <= sealed + 2 * blockBytes + 512);
+    store.DropCopies();
+    QCOMPARE(store.HeldBytes(), sealed);
+    QCOMPARE(store.LineBytes(5), Chat(6).last());
 }
 
 void TestStore::clearStartsAnew()

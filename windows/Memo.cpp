@@ -268,6 +268,9 @@ void Memo::paintEvent(QPaintEvent* event)
     ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
         PaintPiece(painter, line, start, layout, QPointF(textArea_.left() + kMargin, y));
     });
+    // What shows is laid out and kept as such: the blocks it was read from need not stay
+    // decompressed.
+    store_.DropCopies();
 }
 
 void Memo::PaintFrame(QPainter& painter)
