@@ -58,7 +58,9 @@ constexpr int kLevel = 1;
 
 } // namespace
 
-ConversationStore::ConversationStore(qsizetype blockBytes) : blockBytes_(blockBytes)
+// A block never outgrows what its line index can address.
+ConversationStore::ConversationStore(qsizetype blockBytes)
+    : blockBytes_(std::min(blockBytes, kMaxPiece))
 {
     blocks_.emplace_back();
 }
@@ -244,25 +246,26 @@ qsizetype ConversationStore::CompressedBlocks() const
 
 void ConversationStore::Seal()
 {
-    // Compressed into room kept for it, no more than the bytes take: a block that does not get
-    // smaller (zstd then fails for want of room) stays as it is. Only the compressed bytes are
-    // then allocated, at their size, and the block's room is given back whole, to be taken again
-    // by the next block: a flood leaves no holes in the heap.
-    thread_local QByteArray room;
+    // The next block's room, taken now (a conversation that filled a block is likely to fill
+    // the next), first holds the compressed bytes: no more than the block takes, so that a
+    // block that does not get smaller (zstd then fails for want of room) stays as it is. Only
+    // the compressed bytes are then allocated, at their size, and the sealed block's room is
+    // given back whole, to be taken again by the block after: a flood leaves no holes in the heap.
     Block& block = blocks_.back();
-    if (room.size() < block.size)
-        room.resize(block.size);
-    const size_t written = ZSTD_compressCCtx(Compressor(), room.data(), size_t(block.size),
+    QByteArray next;
+    next.reserve(std::max(block.size, blockBytes_));
+    next.resize(block.size);
+    const size_t written = ZSTD_compressCCtx(Compressor(), next.data(), size_t(block.size),
                                              block.kept.constData(), size_t(block.size), kLevel);
     if (!ZSTD_isError(written) && qsizetype(written) < block.size) {
-        block.kept = QByteArray(room.constData(), qsizetype(written));
+        block.kept = QByteArray(next.constData(), qsizetype(written));
         block.packed = true;
     } else {
         block.kept.squeeze();
     }
-    blocks_.push_back(Block{LineCount(), size_, 0, {}, false});
-    // A conversation that filled a block is likely to fill the next.
-    blocks_.back().kept.reserve(blockBytes_);
+    // Emptied, the room stays allocated.
+    next.resize(0);
+    blocks_.push_back(Block{LineCount(), size_, 0, std::move(next), false});
 }
 
 qsizetype ConversationStore::BlockOf(qsizetype line) const

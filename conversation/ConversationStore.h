@@ -32,7 +32,8 @@ public:
     // compress well, small enough to decompress within a frame.
     static constexpr qsizetype kBlockBytes = 256 * 1024;
 
-    // blockBytes smaller than the default makes many blocks of a short text, for tests.
+    // blockBytes smaller than the default makes many blocks of a short text, for tests; a
+    // block holds kMaxPiece bytes at most.
     explicit ConversationStore(qsizetype blockBytes = kBlockBytes);
     ~ConversationStore();
     ConversationStore(const ConversationStore&) = delete;
