@@ -52,6 +52,12 @@ ZSTD_DCtx* Decompressor()
     return context.get();
 }
 
+// Where a run of three bytes (the last in the low byte) lies among a block's bits.
+quint32 TrigramBit(quint32 run)
+{
+    return (run * 0x9E3779B1u) >> 17;
+}
+
 // zstd's fastest level: on conversation text it keeps a third to a quarter of the bytes and
 // compresses some 300 MB/s, decompresses some 1.2 GB/s.
 constexpr int kLevel = 1;
@@ -108,7 +114,8 @@ void ConversationStore::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
 
 void ConversationStore::Clear()
 {
-    blocks_.assign(1, Block{});
+    blocks_.clear();
+    blocks_.emplace_back();
     size_ = 0;
     copies_ = {};
     lastBlock_ = 0;
@@ -224,6 +231,29 @@ qsizetype ConversationStore::LineAtDisplayOffset(qsizetype offset) const
     return low;
 }
 
+std::pair<qsizetype, qsizetype> ConversationStore::BlockLines(qsizetype line) const
+{
+    const qsizetype block = BlockOf(line);
+    return {blocks_[block].firstLine, block + 1 < qsizetype(blocks_.size())
+                                          ? blocks_[block + 1].firstLine
+                                          : LineCount()};
+}
+
+bool ConversationStore::BlockMayHold(qsizetype line, QByteArrayView folded) const
+{
+    const Trigrams* bits = blocks_[BlockOf(line)].trigrams.get();
+    if (!bits || folded.size() < 3)
+        return true;
+    quint32 run = static_cast<unsigned char>(folded[0]) << 8 | static_cast<unsigned char>(folded[1]);
+    for (qsizetype i = 2; i < folded.size(); ++i) {
+        run = (run << 8 | static_cast<unsigned char>(folded[i])) & 0xFFFFFF;
+        const quint32 bit = TrigramBit(run);
+        if (!((*bits)[bit / 64] >> (bit % 64) & 1))
+            return false;
+    }
+    return true;
+}
+
 void ConversationStore::DropCopies() const
 {
     copies_ = {};
@@ -252,6 +282,19 @@ void ConversationStore::Seal()
     // the compressed bytes are then allocated, at their size, and the sealed block's room is
     // given back whole, to be taken again by the block after: a flood leaves no holes in the heap.
     Block& block = blocks_.back();
+    block.trigrams = std::make_unique<Trigrams>();
+    Trigrams& bits = *block.trigrams;
+    bits.fill(0);
+    // The first two runs reach back before the block's start, through zero bytes: bits that
+    // only make a search read a block it could have passed over.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.kept.constData());
+    quint32 run = 0;
+    for (qsizetype i = 0; i < block.size; ++i) {
+        const unsigned char c = bytes[i];
+        run = (run << 8 | (unsigned(c - 'A') < 26 ? c + 32u : c)) & 0xFFFFFF;
+        const quint32 bit = TrigramBit(run);
+        bits[bit / 64] |= quint64(1) << (bit % 64);
+    }
     QByteArray next;
     next.reserve(std::max(block.size, blockBytes_));
     next.resize(block.size);
@@ -265,7 +308,7 @@ void ConversationStore::Seal()
     }
     // Emptied, the room stays allocated.
     next.resize(0);
-    blocks_.push_back(Block{LineCount(), size_, 0, std::move(next), false});
+    blocks_.push_back(Block{LineCount(), size_, 0, std::move(next), false, nullptr});
 }
 
 qsizetype ConversationStore::BlockOf(qsizetype line) const

@@ -71,6 +71,13 @@ public:
     // The line holding the shown character at offset (the last line past the end).
     qsizetype LineAtDisplayOffset(qsizetype offset) const;
 
+    // The lines [first, end) kept in one block with line.
+    std::pair<qsizetype, qsizetype> BlockLines(qsizetype line) const;
+    // False when line's block surely holds no run of the bytes folded, ASCII letters compared
+    // without regard to case (folded is lower case): a search passes over the block without
+    // decompressing it. Each sealed block keeps which runs of three bytes it holds, as bits.
+    bool BlockMayHold(qsizetype line, QByteArrayView folded) const;
+
     // Drops the decompressed copies of blocks; the next reading of their lines decompresses them
     // again. A view calls it once it has painted, so that only what it is busy with stays
     // decompressed.
@@ -106,6 +113,9 @@ private:
         qsizetype size_ = 0;
     };
 
+    // Which runs of three bytes, ASCII letters in lower case, a sealed block holds: a bit for
+    // each hash of a run. 4 KiB beside a block of 256 KiB.
+    using Trigrams = std::array<quint64, 512>;
     // A block of whole pieces: the last one is open and grows, the others are sealed.
     struct Block {
         qsizetype firstLine = 0;
@@ -114,6 +124,7 @@ private:
         // Compressed when packed, else the bytes themselves.
         QByteArray kept;
         bool packed = false;
+        std::unique_ptr<Trigrams> trigrams;
     };
     // A decompressed copy of a block.
     struct Copy {

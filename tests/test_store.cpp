@@ -57,6 +57,7 @@ private slots:
     void readsBackWhatWasAppended_data();
     void readsBackWhatWasAppended();
     void keepsTwoDecompressedCopiesAtMost();
+    void blockMayHoldEveryRunItHolds();
     void clearStartsAnew();
 };
 
@@ -148,6 +149,30 @@ void TestStore::keepsTwoDecompressedCopiesAtMost()
     store.DropCopies();
     QCOMPARE(store.HeldBytes(), sealed);
     QCOMPARE(store.LineBytes(5), Chat(6).last());
+}
+
+// A search passes over a block only when the block cannot hold what it looks for: every run of
+// three to six bytes of every line, ASCII letters in lower case, may be held by the line's block.
+void TestStore::blockMayHoldEveryRunItHolds()
+{
+    ConversationStore store(1024);
+    Pieces pieces = Chat(400);
+    pieces << "Signos: !\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~ FIN" << Noise(3000, 5)
+           << "UPPER lower MiXeD caf\xe9 ni\xc3\xb1o" << Chat(100);
+    Fill(store, pieces);
+    QVERIFY(store.CompressedBlocks() > 10);
+    for (qsizetype line = 0; line < store.LineCount(); ++line) {
+        const QByteArray lower = store.LineBytes(line).toLower();
+        for (qsizetype length = 3; length <= 6; ++length)
+            for (qsizetype at = 0; at + length <= lower.size(); ++at)
+                QVERIFY2(store.BlockMayHold(line, QByteArrayView(lower).sliced(at, length)),
+                         qPrintable(QStringLiteral("line %1 at %2").arg(line).arg(at)));
+    }
+    // And it does pass over blocks: a word no line holds is ruled out of most of them.
+    qsizetype ruledOut = 0;
+    for (qsizetype line = 0; line < store.LineCount(); ++line)
+        ruledOut += !store.BlockMayHold(line, "ornitorrinco");
+    QVERIFY(ruledOut > store.LineCount() / 2);
 }
 
 void TestStore::clearStartsAnew()

@@ -200,11 +200,11 @@ void TestTextFind::find_data()
     QTest::newRow("a 64 KiB line before the match")
         << Lines{QByteArray(65530, 'x'), "<ana> hola mundo"} << u"HOLA MUNDO"_qs << true << end
         << u"1:6-16"_qs;
-    const Lines longChat = Lines{"<eva> zanahoria"} + Lines(300, "<ana> hola otra vez, hola");
+    const Lines longChat = Lines{"<eva> ZanaHoria"} + Lines(300, "<ana> hola otra vez, hola");
     QTest::newRow("down past the bottom wraps through compressed blocks")
         << longChat << u"ZANAHORIA"_qs << false << TextPlace{150, 0} << u"0:6-15"_qs;
     QTest::newRow("up past the top wraps through compressed blocks")
-        << Lines(300, "<ana> hola otra vez, hola") + Lines{"<eva> zanahoria"} << u"zanahoria"_qs
+        << Lines(300, "<ana> hola otra vez, hola") + Lines{"<eva> zanahoria"} << u"ZanaHoria"_qs
         << true << TextPlace{150, 0} << u"300:6-15"_qs;
     QTest::newRow("control codes are characters of the line")
         << Lines{"\x02hola\x02"} << u"hola\x02"_qs << true << end << u"0:1-6"_qs;
