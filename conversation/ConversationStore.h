@@ -25,7 +25,8 @@
 // whole block into one of two copies kept for the blocks read last, so that reading on through a
 // block, or back and forth between two, decompresses each once; the copy is dropped when two
 // other blocks have been read since, or when DropCopies says it is no longer needed. Each line
-// costs four bytes of index beyond its text.
+// costs four bytes of index beyond its text, each sealed block 4 KiB telling a search what it
+// may hold.
 class ConversationStore {
 public:
     // The size of a block of 80-byte lines holds some three thousand of them: big enough to
@@ -39,8 +40,9 @@ public:
     ConversationStore(const ConversationStore&) = delete;
     ConversationStore& operator=(const ConversationStore&) = delete;
 
-    // Adds piece and CR LF, its lines arriving now. O(piece's length). A piece is shorter than
-    // kMaxPiece bytes (what the client shows comes in lines of at most some kilobytes).
+    // Adds piece and CR LF, its lines arriving now. O(piece's length), and when the piece seals
+    // a block, the block's compression: amortised O(1) a byte. A piece is shorter than kMaxPiece
+    // bytes (what the client shows comes in lines of at most some kilobytes).
     void Append(QByteArrayView piece);
     // The same, its lines arriving at secondsSinceEpoch (never before the lines already held).
     void AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch);
