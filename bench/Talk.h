@@ -57,7 +57,8 @@ private:
         const int length = 1 + int(Next() % 30);
         for (int w = 0; w < length; ++w) {
             const double at = (Next() % 1000000) / 1e6 * weights_.back();
-            out += words_[std::lower_bound(weights_.begin(), weights_.end(), at) - weights_.begin()];
+            const auto word = std::lower_bound(weights_.begin(), weights_.end(), at);
+            out += words_[word - weights_.begin()];
             if (w + 1 < length)
                 out += ' ';
         }

@@ -244,7 +244,8 @@ bool ConversationStore::BlockMayHold(qsizetype line, QByteArrayView folded) cons
     const Trigrams* bits = blocks_[BlockOf(line)].trigrams.get();
     if (!bits || folded.size() < 3)
         return true;
-    quint32 run = static_cast<unsigned char>(folded[0]) << 8 | static_cast<unsigned char>(folded[1]);
+    quint32 run = static_cast<unsigned char>(folded[0]) << 8 |
+                  static_cast<unsigned char>(folded[1]);
     for (qsizetype i = 2; i < folded.size(); ++i) {
         run = (run << 8 | static_cast<unsigned char>(folded[i])) & 0xFFFFFF;
         const quint32 bit = TrigramBit(run);

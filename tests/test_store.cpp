@@ -39,9 +39,9 @@ Pieces Chat(int count)
 }
 
 // Bytes of every value, NULs, CRs and LFs among them: they do not compress.
-QByteArray Noise(qsizetype size, quint32 seed)
+QByteArray RandomBytes(qsizetype size, quint32 which)
 {
-    QRandomGenerator random(seed);
+    QRandomGenerator random(which);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& c : bytes)
         c = char(random.bounded(256));
@@ -72,10 +72,12 @@ void TestStore::readsBackWhatWasAppended_data()
         << Chat(20000) << ConversationStore::kBlockBytes << true;
     QTest::newRow("empty lines") << Pieces(5000, QByteArray()) << qsizetype(64) << true;
     QTest::newRow("64 KiB lines, larger than a block")
-        << Pieces{QByteArray(65536, 'x'), "corta", Noise(65536, 1), QByteArray(65536, 'y')}
+        << Pieces{QByteArray(65536, 'x'), "corta", RandomBytes(65536, 1),
+                  QByteArray(65536, 'y')}
         << qsizetype(40000) << true;
     QTest::newRow("NUL and bytes that are not UTF-8, which do not compress")
-        << Pieces{Noise(3000, 2), Noise(5000, 3), QByteArray("\0\0\xff\xfe", 4), Noise(700, 4)}
+        << Pieces{RandomBytes(3000, 2), RandomBytes(5000, 3), QByteArray("\0\0\xff\xfe", 4),
+                  RandomBytes(700, 4)}
         << qsizetype(2048) << false;
     QTest::newRow("line ends of every kind inside pieces, across blocks")
         << Pieces{"uno\r\ndos\rtres\ncuatro\r", "\n", "cinco\r\r\n\n", "seis\r"}
@@ -157,7 +159,7 @@ void TestStore::blockMayHoldEveryRunItHolds()
 {
     ConversationStore store(1024);
     Pieces pieces = Chat(400);
-    pieces << "Signos: !\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~ FIN" << Noise(3000, 5)
+    pieces << "Signos: !\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~ FIN" << RandomBytes(3000, 5)
            << "UPPER lower MiXeD caf\xe9 ni\xc3\xb1o" << Chat(100);
     Fill(store, pieces);
     QVERIFY(store.CompressedBlocks() > 10);
