@@ -86,9 +86,8 @@ void WSocket::Connect()
     tlsError_.clear();
     sslErrors_.clear();
 
-    bool portOk = false;
-    const uint port = Port.trimmed().toUInt(&portOk);
-    if (!portOk || port == 0 || port > 65535) {
+    const std::optional<quint16> port = PortNumber(Port);
+    if (!port) {
         endReason_ = SocketEnd::PortUnusable;
         RaiseError();
         return;
@@ -117,10 +116,9 @@ void WSocket::Connect()
     QTcpSocket* socket = NewSocket(Addr.trimmed());
     state_ = State::Connecting;
     if (auto* ssl = qobject_cast<QSslSocket*>(socket))
-        ssl->connectToHostEncrypted(address.toString(), static_cast<quint16>(port),
-                                    Addr.trimmed());
+        ssl->connectToHostEncrypted(address.toString(), *port, Addr.trimmed());
     else
-        socket->connectToHost(address, static_cast<quint16>(port));
+        socket->connectToHost(address, *port);
 }
 
 QTcpSocket* WSocket::NewSocket(const QString& host)
