@@ -433,6 +433,9 @@ void TForm1::WSocket1DataAvailable()
 void TForm1::WSocket1SessionClosed()
 {
     // Nothing waiting goes out on a later connection; the user is told how much did not go.
+    // A question about the certificate goes with the connection it was about.
+    if (trustQuestion_)
+        trustQuestion_->Dismiss();
     const qsizetype unsent = outgoing_.DropAll();
     pace_->stop();
     // Every conversation window goes at once, without its close handling. The index is empty

@@ -23,6 +23,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class TrustQuestion;
 class WSocket;
 class WindowArea;
 
@@ -134,6 +135,8 @@ private:
     // The window to get the keyboard once the current event is done: one pending hand-over
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;
+    // The question about the certificate of the connection being made, while it is open.
+    TrustQuestion* trustQuestion_ = nullptr;
     bool shown_ = false;
     // The connection's outgoing lines, paced on the client's steady clock by pace_.
     SendQueue outgoing_;

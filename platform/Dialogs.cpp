@@ -83,7 +83,7 @@ bool Confirm(const QString& question)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool AskToTrust(const QString& question)
+bool TrustQuestion::Ask(const QString& question)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Certificado del servidor"), question);
     box.setTextFormat(Qt::PlainText);
@@ -92,6 +92,14 @@ bool AskToTrust(const QString& question)
     QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    box_ = &box;
     box.exec();
+    box_ = nullptr;
     return box.clickedButton() == trust;
+}
+
+void TrustQuestion::Dismiss()
+{
+    if (box_)
+        box_->reject();
 }

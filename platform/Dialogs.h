@@ -24,7 +24,18 @@ void ShowFailure(const QString& text);
 // Returns true on Yes.
 bool Confirm(const QString& question);
 
-// Asks whether to trust a server's certificate that does not verify, in a box with a warning
+class QMessageBox;
+
+// The question whether to trust a server's certificate that does not verify: a box with a warning
 // icon and the buttons "Confiar en este certificado" and "Cancelar" (the default, and Escape).
-// Returns true when the user trusts it.
-bool AskToTrust(const QString& question);
+class TrustQuestion {
+public:
+    // Asks, and returns true when the user trusts the certificate.
+    bool Ask(const QString& question);
+    // Closes the question while it is open, unanswered, as "Cancelar" does: the connection it
+    // was about has ended.
+    void Dismiss();
+
+private:
+    QMessageBox* box_ = nullptr;
+};

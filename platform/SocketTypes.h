@@ -21,6 +21,7 @@ enum class SocketEnd {
     Broken,             // the open connection failed, or a send found it failed
     TlsFailed,          // encryption could not be set up, or failed on the open connection
     CertificateRefused, // the server's certificate was not accepted
+    ClosedWhileAsking,  // the server ended the connection while its certificate was in question
 };
 
 // What an encrypted connection's handshake showed: the server's certificate, what keeps it from

@@ -129,7 +129,9 @@ QTcpSocket* WSocket::NewSocket(const QString& host)
         // The connection goes to the address looked up; the certificate must name the host.
         ssl->setPeerVerifyName(host);
         // The handshake goes on whatever keeps the certificate from verifying: nothing is
-        // delivered or sent until the certificate has been judged.
+        // delivered or sent until the certificate has been judged. A renegotiation that
+        // presents another certificate later is refused by the toolkit, which ends the
+        // connection: the certificate judged is the connection's only one.
         connect(ssl, &QSslSocket::sslErrors, this, [this, ssl](const QList<QSslError>& errors) {
             sslErrors_ = errors;
             ssl->ignoreSslErrors();
@@ -163,7 +165,9 @@ void WSocket::DecideOnCertificate()
     if (state_ != State::Connecting || endPending_ || !ssl)
         return;
     const TlsSession session{ssl->peerCertificate(), sslErrors_, ssl->sessionProtocol()};
+    judging_ = true;
     const bool accepted = OnCertificate ? OnCertificate(session) : session.errors.isEmpty();
+    judging_ = false;
     // The handler may have asked the user, while the connection ended or another began.
     if (socket_ != ssl || state_ != State::Connecting)
         return;
@@ -320,7 +324,7 @@ void WSocket::RemoteEnded()
              error == QAbstractSocket::SslInvalidUserDataError)
         endReason_ = SocketEnd::TlsFailed;
     else if (state_ == State::Connecting)
-        endReason_ = SocketEnd::Unreachable;
+        endReason_ = judging_ ? SocketEnd::ClosedWhileAsking : SocketEnd::Unreachable;
     else if (sending_ || error != QAbstractSocket::RemoteHostClosedError)
         endReason_ = SocketEnd::Broken;
     else

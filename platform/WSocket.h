@@ -86,4 +86,5 @@ private:
     SocketEnd endReason_ = SocketEnd::Closed;
     QString tlsError_;
     QList<QSslError> sslErrors_; // what kept the server's certificate from verifying
+    bool judging_ = false;       // OnCertificate runs: the user may be asked about the certificate
 };
