@@ -106,6 +106,12 @@ Memo::Areas Memo::CurrentAreas() const
         areas.bar = QRect(inside.right() + 1 - barWidth, inside.top(), barWidth, inside.height());
         areas.text = inside.adjusted(0, 0, -barWidth, 0);
     }
+    if (reservedTop_ > 0) {
+        // The band over the text; at least half the text area stays for the text.
+        const int band = std::min(reservedTop_, areas.text.height() / 2);
+        areas.band = QRect(areas.text.topLeft(), QSize(areas.text.width(), band));
+        areas.text.setTop(areas.text.top() + band);
+    }
     if (showTimes_) {
         // As wide as the widest time, a margin on either side; the text moves over for it.
         const int width = std::min(fontMetrics().horizontalAdvance(QStringLiteral("00:00")) +
@@ -128,6 +134,7 @@ void Memo::PlaceBar()
     frame_ = areas.frame;
     textArea_ = areas.text;
     timeMargin_ = areas.times;
+    topBand_ = areas.band;
     bar_->setGeometry(areas.bar);
 }
 
@@ -191,6 +198,16 @@ void Memo::ScrollToPlace(Place place)
     for (int rows = PageRows() / 3; rows > 0 && PreviousRow(top); --rows) {
     }
     SetTop(top);
+}
+
+void Memo::ReserveTop(int height)
+{
+    if (reservedTop_ == height)
+        return;
+    reservedTop_ = height;
+    PlaceBar();
+    Relayout();
+    update();
 }
 
 void Memo::ShowTimes(bool show)
@@ -282,6 +299,7 @@ void Memo::PaintFrame(QPainter& painter)
     painter.fillRect(rect(), palette().brush(QPalette::Window));
     const QStyleOptionFrame option = FrameOption(this, frame_);
     style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
+    painter.fillRect(topBand_, palette().brush(QPalette::Base));
     painter.restore();
 }
 

@@ -69,6 +69,11 @@ public:
     void ShowTimes(bool show);
     // The margin's rectangle; empty while the times are not shown.
     QRect TimeMargin() const { return timeMargin_; }
+    // Keeps a band of the given height free at the top of the text area, for a field that
+    // stands over the conversation (the find field): no text is hidden under it. 0 frees it.
+    void ReserveTop(int height);
+    // The band kept free at the top; empty while none is.
+    QRect TopBand() const { return topBand_; }
     // The line whose rows lie at height y (in the view's coordinates), or nullopt.
     std::optional<qsizetype> LineAtHeight(int y);
 
@@ -139,6 +144,7 @@ private:
         QRect text;
         QRect bar;
         QRect times;
+        QRect band;
     };
     Areas CurrentAreas() const;
     void PlaceBar();
@@ -177,6 +183,8 @@ private:
     QRect frame_;
     QRect timeMargin_;
     bool showTimes_ = false;
+    QRect topBand_;
+    int reservedTop_ = 0;
     ConversationStore store_;
     QCache<qsizetype, LineView> views_;
     std::unique_ptr<LineView> hugeView_;
