@@ -114,9 +114,9 @@ Memo::Areas Memo::CurrentAreas() const
     }
     if (showTimes_) {
         // As wide as the widest time, a margin on either side; the text moves over for it.
-        const int width = std::min(fontMetrics().horizontalAdvance(QStringLiteral("00:00")) +
-                                       2 * kMargin,
-                                   areas.text.width() / 2);
+        const int width =
+            std::min(fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 2 * kMargin,
+                     areas.text.width() / 2);
         areas.times = QRect(areas.text.topLeft(), QSize(width, areas.text.height()));
         areas.text.setLeft(areas.text.left() + width);
     }
@@ -154,6 +154,20 @@ QSize Memo::minimumSizeHint() const
 
 void Memo::Append(QByteArrayView piece)
 {
+    ForgetLastLine();
+    store_.Append(piece);
+    ScheduleRefresh();
+}
+
+void Memo::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
+{
+    ForgetLastLine();
+    store_.AppendAt(piece, secondsSinceEpoch);
+    ScheduleRefresh();
+}
+
+void Memo::ForgetLastLine()
+{
     // The last line may have been waiting for the rest of a character: it is shown anew. Its
     // pieces are at most as many as its bytes allow, whether or not its text is still kept.
     if (const qsizetype last = LineCount() - 1; last >= 0) {
@@ -163,14 +177,19 @@ void Memo::Append(QByteArrayView piece)
         for (qsizetype k = 0; k <= (store_.LineSize(last) + 4) / kPieceLength; ++k)
             layouts_.remove({last, k});
     }
-    store_.Append(piece);
-    ScheduleRefresh();
+}
+
+void Memo::DimFirstLines(qsizetype count)
+{
+    dimmedLines_ = count;
+    update();
 }
 
 void Memo::Clear()
 {
     const bool hadText = LineCount() > 0;
     store_.Clear();
+    dimmedLines_ = 0;
     ForgetLayouts();
     following_ = true;
     top_ = {};
@@ -236,9 +255,8 @@ bool Memo::event(QEvent* event)
         return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QPoint at = help->pos();
-    const std::optional<qsizetype> line = (textArea_.contains(at) || timeMargin_.contains(at))
-                                              ? LineAtHeight(at.y())
-                                              : std::nullopt;
+    const std::optional<qsizetype> line =
+        (textArea_.contains(at) || timeMargin_.contains(at)) ? LineAtHeight(at.y()) : std::nullopt;
     if (line)
         QToolTip::showText(help->globalPos(), FullTime(store_.LineTime(*line)), this);
     else
@@ -468,6 +486,17 @@ void Memo::PaintPiece(QPainter& painter, qsizetype line, qsizetype start, QTextL
             range.format.setForeground(palette().brush(QPalette::HighlightedText));
             selection.append(range);
         }
+    }
+    if (line < dimmedLines_) {
+        // Earlier talk: halfway between the text's colour and the background's.
+        const QColor text = palette().color(QPalette::Text);
+        const QColor base = palette().color(QPalette::Base);
+        painter.save();
+        painter.setPen(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                              (text.blue() + base.blue()) / 2));
+        layout->draw(&painter, at, selection);
+        painter.restore();
+        return;
     }
     layout->draw(&painter, at, selection);
 }

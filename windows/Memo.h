@@ -41,6 +41,10 @@ public:
     QByteArray Text() const { return store_.Text(); }
     // Appends one piece; line breaks inside it are kept.
     void Append(QByteArrayView piece);
+    // Appends one piece as arrived at secondsSinceEpoch: earlier talk read back from a log.
+    void AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch);
+    // Shows the first count lines dimmed, as earlier talk; the rest as usual.
+    void DimFirstLines(qsizetype count);
     void Clear();
 
     qsizetype LineCount() const { return store_.LineCount(); }
@@ -148,6 +152,8 @@ private:
     };
     Areas CurrentAreas() const;
     void PlaceBar();
+    // The last line may wait for the rest of a character: what was laid out of it goes.
+    void ForgetLastLine();
     void PaintFrame(QPainter& painter);
     void PaintTimes(QPainter& painter);
 
@@ -184,6 +190,7 @@ private:
     QRect timeMargin_;
     bool showTimes_ = false;
     QRect topBand_;
+    qsizetype dimmedLines_ = 0;
     int reservedTop_ = 0;
     ConversationStore store_;
     QCache<qsizetype, LineView> views_;
