@@ -14,12 +14,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 // Lines are made in chunks of this many, so a million of them need not be held at once.
 constexpr int kChunk = 10000;
+
+// The processor time this thread has used, in nanoseconds: unlike the clock on the wall, it
+// leaves out the time other programs on a busy machine took from it.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 qint64 FolderBytes(const QString& path)
 {
@@ -35,6 +45,7 @@ void RunFlood(int lines)
     Talk talk;
     QElapsedTimer wall;
     qint64 callingNs = 0;
+    qint64 callingCpuNs = 0;
     qint64 longestNs = 0;
     qint64 flushNs = 0;
     {
@@ -53,6 +64,7 @@ void RunFlood(int lines)
                 shown[i] = talk.ShownLine();
             }
             const qint64 second = QDateTime::currentSecsSinceEpoch();
+            const qint64 cpuBefore = ThreadCpuNs();
             for (int i = 0; i < count; ++i) {
                 QElapsedTimer call;
                 call.start();
@@ -62,15 +74,18 @@ void RunFlood(int lines)
                 callingNs += ns;
                 longestNs = std::max(longestNs, ns);
             }
+            callingCpuNs += ThreadCpuNs() - cpuBefore;
         }
         QElapsedTimer flush;
         flush.start();
         writer.Flush();
         flushNs = flush.nsecsElapsed();
-        std::printf("%d lines (%d appends): on the calling thread %.1f ms in all (%.0f ns a line), "
-                    "longest call %.3f ms; all on disk %.1f ms after the last line was appended, "
-                    "%.1f ms after the first (making the lines included)\n",
-                    lines, 2 * lines, callingNs / 1e6, double(callingNs) / lines, longestNs / 1e6,
+        std::printf("%d lines (%d appends): on the calling thread %.1f ms in all (%.0f ns a line; "
+                    "%.1f ms of its processor time, %.0f ns a line), longest call %.3f ms; all on "
+                    "disk %.1f ms after the last line was appended, %.1f ms after the first "
+                    "(making the lines included)\n",
+                    lines, 2 * lines, callingNs / 1e6, double(callingNs) / lines,
+                    callingCpuNs / 1e6, double(callingCpuNs) / lines, longestNs / 1e6,
                     flushNs / 1e6, wall.nsecsElapsed() / 1e6);
     }
     std::printf("  %.1f MiB written\n",

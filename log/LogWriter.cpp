@@ -27,6 +27,10 @@ struct LogWriter::Log {
     bool failed = false;
 };
 
+// When this many bytes or lines wait, the writer is woken before its interval ends.
+constexpr qsizetype kWakeBytes = 512 * 1024;
+constexpr size_t kWakeItems = 8192;
+
 struct LogWriter::Batch {
     struct Item {
         Log* log;
@@ -35,6 +39,25 @@ struct LogWriter::Batch {
         qsizetype offset;
         qsizetype length;
     };
+
+    // Room for twice what wakes the writer, so a flood fills memory that is already there:
+    // growing a batch would copy it and touch fresh pages, a stall of milliseconds.
+    Batch()
+    {
+        text.reserve(2 * kWakeBytes);
+        items.reserve(2 * kWakeItems);
+    }
+    bool Full() const { return text.size() >= kWakeBytes || items.size() >= kWakeItems; }
+    // Empties it for reuse, keeping its room unless a huge line made it far larger.
+    void Empty()
+    {
+        if (text.capacity() > 8 * kWakeBytes)
+            text = QByteArray();
+        text.resize(0);
+        text.reserve(2 * kWakeBytes);
+        items.clear();
+    }
+
     // The bytes of every line, one after the other; each item says where its own lie.
     QByteArray text;
     std::vector<Item> items;
@@ -46,10 +69,6 @@ struct LogWriter::Failure {
 };
 
 namespace {
-
-// When this many bytes wait, the writer is woken before its interval ends, which bounds the
-// memory a flood takes.
-constexpr qsizetype kWakeBytes = 4 * 1024 * 1024;
 
 // The reason for a failed file operation, in Spanish.
 QByteArray Reason(int error)
@@ -203,8 +222,8 @@ void LogWriter::Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 s
     batch.items.push_back({log, kind, secondsSinceEpoch, batch.text.size(), line.size()});
     batch.text += line;
     ++appendedItems_;
-    // A closed log is written at once; a flood wakes the writer once per kWakeBytes.
-    if (kind == ItemKind::Closed || (batch.text.size() >= kWakeBytes && !wakeNow_)) {
+    // A closed log is written at once; a flood wakes the writer each time a batch is full.
+    if (kind == ItemKind::Closed || (!wakeNow_ && batch.Full())) {
         wakeNow_ = true;
         wake_.notify_one();
     }
@@ -227,21 +246,25 @@ QString LogWriter::Path(int handle) const
 
 void LogWriter::Run()
 {
+    // The batch being written; then emptied, it takes the place of the one filled meanwhile.
+    auto writing = std::make_unique<Batch>();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, interval_, [this] { return wakeNow_ || stop_; });
         wakeNow_ = false;
         const bool stopping = stop_;
-        const std::unique_ptr<Batch> batch = std::exchange(pending_, std::make_unique<Batch>());
+        std::swap(writing, pending_);
         lock.unlock();
-        const std::vector<Failure> failures = Write(*batch);
+        const std::vector<Failure> failures = Write(*writing);
         // Told before Flush returns, so a caller that flushed finds the report posted.
         for (const Failure& failure : failures)
             emit WriteFailed(failure.log->handle, failure.line);
+        const size_t items = writing->items.size();
+        writing->Empty();
         lock.lock();
         for (const Failure& failure : failures)
             failure.log->open = false;
-        writtenItems_ += batch->items.size();
+        writtenItems_ += items;
         written_.notify_all();
         if (stopping)
             return;
