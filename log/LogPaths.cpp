@@ -8,6 +8,9 @@
 
 namespace {
 
+// The longest file or folder name made, in bytes: within every Linux file system's 255.
+constexpr qsizetype kMaxLogNameBytes = 240;
+
 bool Continuation(QByteArrayView bytes, qsizetype at, uchar low = 0x80, uchar high = 0xBF)
 {
     if (at >= bytes.size())
@@ -47,9 +50,8 @@ bool KeptAsIs(uchar c, qsizetype at)
     return c >= 0x20 && c < 0x7F && c != '%' && c != '/' && c != '\\' && !(c == '.' && at == 0);
 }
 
-} // namespace
-
-QByteArray SafeLogName(QByteArrayView name, qsizetype extra)
+// The name made safe, at most kMaxLogNameBytes - extra bytes long.
+QByteArray SafeLogName(QByteArrayView name, qsizetype extra = 0)
 {
     if (name.isEmpty())
         return "%";
@@ -82,6 +84,8 @@ QByteArray SafeLogName(QByteArrayView name, qsizetype extra)
     const QByteArray hash = QCryptographicHash::hash(safe, QCryptographicHash::Sha256).toHex();
     return safe.left(fits) + "%~" + hash.left(kHashHexBytes);
 }
+
+} // namespace
 
 QString LogFolder(const QString& settingsFolder, QByteArrayView server)
 {

@@ -4,18 +4,12 @@
 #include <QByteArrayView>
 #include <QString>
 
-// The longest file or folder name LogFolder and LogFilePath make, in bytes: within every Linux
-// file system's limit of 255.
-constexpr qsizetype kMaxLogNameBytes = 240;
-
-// A name of any bytes as one file or folder name of its own. ASCII A-Z fold to a-z (servers
-// compare names so), valid UTF-8 letters and printable ASCII stay, and every other byte becomes
-// %XX: "%" itself, "/", "\", control bytes, DEL, bytes that are not UTF-8, and a leading ".",
-// so no name is "." or "..", hidden, or holds a folder separator. Names that differ other than
-// by ASCII case give different results. An empty name is "%". A result longer than
-// kMaxLogNameBytes - extra keeps its start and ends in "%~" and a hash of the whole name, so
-// long names stay apart.
-QByteArray SafeLogName(QByteArrayView name, qsizetype extra = 0);
+// Names are made safe the same way for a server's folder and a window's file: ASCII A-Z fold to
+// a-z (servers compare names so), valid UTF-8 letters and printable ASCII stay, and every other
+// byte becomes %XX: "%" itself, "/", "\", control bytes, DEL, bytes that are not UTF-8, and a
+// leading ".", so no name is "." or "..", hidden, or holds a folder separator. Names that differ
+// other than by ASCII case give different results. An empty name is "%". A name longer than 240
+// bytes keeps its start and ends in "%~" and a hash of the whole name, so long names stay apart.
 
 // The log folder of a server: settingsFolder/Registros/<server made safe>. The server is the
 // host the user connects to ("irc.libera.chat", "127.0.0.1", "[::1]"), without any "ircs://".
