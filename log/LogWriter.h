@@ -21,7 +21,8 @@
 // interval (a second), at once on Close and Flush, and when much waits; the destructor writes
 // everything left and closes every log still open. Each write opens the file, appends and
 // closes it, so a thousand windows hold no file open. Windows whose captions fold to the same
-// log (#Linux, #linux) share the file; their lines go in whole, in the order appended.
+// log (#Linux, #linux) share the file; their lines go in whole, in the order appended. Every
+// member may be called from any thread.
 //
 // Logs go to LogFilePath(settingsFolder, server, caption); the folders are made 0700 and the
 // files 0600. Each log starts with LogOpenedLine and ends with LogClosedLine. When a log cannot
@@ -39,8 +40,10 @@ public:
     // Starts the log of the window captioned caption on server (the host without "ircs://"),
     // appending to what the file holds. The handle is never given again.
     int Open(QByteArrayView server, QByteArrayView caption);
-    // One line of the window, as its conversation keeps it, and the second it arrived. Ignored
-    // for a handle that is closed, failed or was never given.
+    // One line of the window, as its conversation keeps it (any bytes, any length), and the
+    // second it arrived. A piece of several lines is best handed line by line: a CR, LF or NUL
+    // left inside is written as a blank. Ignored for a handle that is closed, failed or was
+    // never given.
     void Append(int handle, QByteArrayView line, qint64 secondsSinceEpoch);
     // Ends the log; it is written at once, without waiting for the caller.
     void Close(int handle);
