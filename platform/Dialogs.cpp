@@ -74,6 +74,18 @@ void ShowFailure(const QString& text)
     box.exec();
 }
 
+bool ShowEndOfferingReconnect(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* close = box.addButton(QStringLiteral("Cerrar"), QMessageBox::RejectRole);
+    QPushButton* reconnect = box.addButton(QStringLiteral("Reconectar"), QMessageBox::ActionRole);
+    box.setDefaultButton(reconnect);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == reconnect;
+}
+
 bool Confirm(const QString& question)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Atención"), question,

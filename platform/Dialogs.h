@@ -20,6 +20,10 @@ void ShowMessage(const QString& text);
 // A notice whose caption is the program's title, with one OK button and a stop icon.
 void ShowFailure(const QString& text);
 
+// The same notice with the buttons "Cerrar" (also Escape) and "Reconectar" (the default), for
+// a connection that ended without the user asking. Returns true on "Reconectar".
+bool ShowEndOfferingReconnect(const QString& text);
+
 // Asks a question in a box captioned "Atención" with a warning icon and Yes and No buttons.
 // Returns true on Yes.
 bool Confirm(const QString& question);

@@ -64,6 +64,7 @@ WSocket::~WSocket()
     // Going away ends the connection silently: no event reaches an owner being destroyed.
     OnDataAvailable = nullptr;
     OnSessionClosed = nullptr;
+    OnSessionConnected = nullptr;
     OnError = nullptr;
     if (socket_) {
         socket_->disconnect(this);
@@ -142,7 +143,7 @@ QTcpSocket* WSocket::NewSocket(const QString& host)
         socket = ssl;
     } else {
         socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
+        connect(socket, &QTcpSocket::connected, this, [this] { Opened(); });
     }
     // A bounded read buffer bounds each turn of the event loop: under a flood the client handles
     // the text a little at a time instead of stalling on megabytes.
@@ -176,9 +177,23 @@ void WSocket::DecideOnCertificate()
         EndSession();
         return;
     }
-    state_ = State::Connected;
+    Opened();
     if (Waiting() || endPending_)
         ScheduleDelivery();
+}
+
+void WSocket::Opened()
+{
+    state_ = State::Connected;
+    const QPointer<QTcpSocket> socket = socket_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket] {
+            // Only for the connection that opened, if it is still open.
+            if (socket && socket == socket_ && state_ == State::Connected && OnSessionConnected)
+                OnSessionConnected();
+        },
+        Qt::QueuedConnection);
 }
 
 void WSocket::Close()

@@ -4,8 +4,8 @@
 #include "platform/SocketTypes.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -34,6 +34,9 @@ public:
 
     std::function<void()> OnDataAvailable;
     std::function<void()> OnSessionClosed;
+    // Once the connection is open and lines may be sent: on an encrypted one, once its
+    // certificate was accepted. From the event loop.
+    std::function<void()> OnSessionConnected;
     std::function<void()> OnError;
     // On an encrypted connection, once the handshake is done and before anything is delivered
     // or can be sent, from the event loop: whether to go on. Without it, only a certificate
@@ -73,6 +76,8 @@ private:
     void RaiseError();
     QTcpSocket* NewSocket(const QString& host);
     void DecideOnCertificate();
+    // The connection is open: OnSessionConnected is raised from the event loop.
+    void Opened();
 
     State state_ = State::Closed;
     QPointer<QTcpSocket> socket_;

@@ -33,8 +33,9 @@ public:
     QByteArray Value(Setting setting) const;
     // Puts bytes into a setting's field, as a value read from the file is.
     void SetValue(Setting setting, const QByteArray& bytes);
-    // Where a file of this name lies beside the settings files.
+    // Where a file of this name lies beside the settings files, and their folder.
     QString FilePath(const QString& name) const;
+    const QString& FilesFolder() const { return filesDirectory_; }
     // The options as the dialog shows them.
     Options CurrentOptions() const;
 
