@@ -28,6 +28,19 @@ struct LogWriter::Log {
     bool failed = false;
 };
 
+struct LogWriter::Failure {
+    Log* log;
+    QByteArray line;
+};
+
+struct LogWriter::Chunk {
+    std::unique_ptr<char[]> bytes;
+    qsizetype size = 0;
+    qsizetype used = 0;
+};
+
+namespace {
+
 // A batch is kept in chunks of this size, which go back to the spare ones once written: a
 // flood fills memory that is already there. Growing one buffer instead would copy it into fresh
 // pages on the appending thread, where a page touched for the first time is dear.
@@ -37,14 +50,6 @@ constexpr size_t kWakeChunks = 4;
 // Spare chunks made (and touched) by the writer's thread when it starts, and the most kept.
 constexpr size_t kFirstSpareChunks = 8;
 constexpr size_t kMostSpareChunks = 32;
-
-struct LogWriter::Chunk {
-    std::unique_ptr<char[]> bytes;
-    qsizetype size = 0;
-    qsizetype used = 0;
-};
-
-namespace {
 
 // What comes before each item's bytes in a chunk.
 struct ItemHead {
@@ -59,15 +64,6 @@ qsizetype ItemBytes(qsizetype length)
 {
     return qsizetype(sizeof(ItemHead)) + ((length + 7) & ~qsizetype(7));
 }
-
-} // namespace
-
-struct LogWriter::Failure {
-    Log* log;
-    QByteArray line;
-};
-
-namespace {
 
 // The reason for a failed file operation, in Spanish.
 QByteArray Reason(int error)
