@@ -61,15 +61,16 @@ signals:
 
 private:
     struct Log;
-    struct Batch;
+    struct Chunk;
+    struct Failure;
     enum class ItemKind : int;
 
-    struct Failure;
-
     void Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch);
+    // Puts an item in the batch; the mutex is held.
+    void Put(Log* log, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch);
     void Run();
     // Writes a batch on the writer's thread; the logs that failed now, with what to tell.
-    std::vector<Failure> Write(const Batch& batch);
+    std::vector<Failure> Write(const std::vector<Chunk>& batch);
 
     const QString settingsFolder_;
     const std::chrono::milliseconds interval_;
@@ -77,9 +78,12 @@ private:
     std::condition_variable wake_;
     std::condition_variable written_;
     std::vector<std::unique_ptr<Log>> logs_;
-    std::unique_ptr<Batch> pending_;
-    quint64 appendedItems_ = 0;
-    quint64 writtenItems_ = 0;
+    // The batch being filled, and empty chunks to fill next.
+    std::vector<Chunk> pending_;
+    std::vector<Chunk> spare_;
+    // Batches taken by the writer, and batches written.
+    quint64 batchesTaken_ = 0;
+    quint64 batchesWritten_ = 0;
     bool wakeNow_ = false;
     bool stop_ = false;
     // The folders known to be there (the writer's thread alone uses it).
