@@ -26,6 +26,8 @@ struct LogWriter::Log {
     bool open = true;
     // A write failed and the window was told (the writer's thread alone reads and sets it).
     bool failed = false;
+    // Counted among the windows on its path until its window closes it (guarded by the mutex).
+    bool counted = true;
 };
 
 struct LogWriter::Failure {
@@ -182,13 +184,25 @@ LogWriter::~LogWriter()
 
 int LogWriter::Open(QByteArrayView server, QByteArrayView caption)
 {
+    const QString folder = LogFolder(settingsFolder_, server);
+    return OpenPath(folder, folder + '/' + LogFileName(caption));
+}
+
+int LogWriter::OpenStatus(QByteArrayView server)
+{
+    return OpenPath(LogFolder(settingsFolder_, server), StatusLogFilePath(settingsFolder_, server));
+}
+
+int LogWriter::OpenPath(const QString& folder, const QString& path)
+{
     auto log = std::make_unique<Log>();
-    log->folder = LogFolder(settingsFolder_, server);
-    log->path = log->folder + '/' + LogFileName(caption);
+    log->folder = folder;
+    log->path = path;
     int handle;
     {
         std::lock_guard lock(mutex_);
         handle = log->handle = int(logs_.size());
+        ++windowsOnPath_[path];
         logs_.push_back(std::move(log));
     }
     Enqueue(handle, ItemKind::Opened, {}, QDateTime::currentSecsSinceEpoch());
@@ -202,6 +216,15 @@ void LogWriter::Append(int handle, QByteArrayView line, qint64 secondsSinceEpoch
 
 void LogWriter::Close(int handle)
 {
+    {
+        std::lock_guard lock(mutex_);
+        if (handle >= 0 && handle < int(logs_.size()) &&
+            std::exchange(logs_[handle]->counted, false)) {
+            const auto on = windowsOnPath_.find(logs_[handle]->path);
+            if (--*on == 0)
+                windowsOnPath_.erase(on);
+        }
+    }
     Enqueue(handle, ItemKind::Closed, {}, QDateTime::currentSecsSinceEpoch());
 }
 
@@ -248,6 +271,13 @@ void LogWriter::Flush()
     wakeNow_ = true;
     wake_.notify_one();
     written_.wait(lock, [&] { return batchesWritten_ >= target; });
+}
+
+bool LogWriter::SharedWithAnotherWindow(int handle) const
+{
+    std::lock_guard lock(mutex_);
+    return handle >= 0 && handle < int(logs_.size()) &&
+           windowsOnPath_.value(logs_[handle]->path) > 1;
 }
 
 QString LogWriter::Path(int handle) const
