@@ -540,8 +540,7 @@ void WindowArea::addSubWindow(SubWindow* window)
         window->move(step * measures.titleBar, step * measures.titleBar);
         return;
     }
-    window->setGeometry(
-        CascadeStep(measures, AboveMinimizedRect(measures), step, window->size()));
+    window->setGeometry(CascadeStep(measures, AboveMinimizedRect(measures), step, window->size()));
 }
 
 void WindowArea::Join(SubWindow* window)
@@ -597,10 +596,46 @@ void WindowArea::ShowActive(SubWindow* was)
 
 bool WindowArea::event(QEvent* event)
 {
-    // When the frame becomes the active window again, the active window takes the keyboard.
-    if (event->type() == QEvent::WindowActivate && order_.Active())
-        GiveKeyboard(order_.Active());
+    if (event->type() == QEvent::WindowActivate)
+        FrameActivated();
     return QWidget::event(event);
+}
+
+void WindowArea::FrameActivated()
+{
+    // A click into a part of another window while the frame was inactive put the frame's focus
+    // there before the window system activated the frame: that part was chosen, and its window
+    // becomes the active one with the keyboard left in it. Otherwise the active window takes the
+    // keyboard back.
+    SubWindow* chosen = WindowOfPart(window()->focusWidget());
+    if (chosen && chosen->listed_ && chosen != order_.Active()) {
+        ActivateFromPart(chosen);
+        return;
+    }
+    if (order_.Active())
+        GiveKeyboard(order_.Active());
+}
+
+SubWindow* WindowArea::WindowOf(QWidget* widget) const
+{
+    for (; widget && widget != this; widget = widget->parentWidget())
+        if (widget->parentWidget() == this)
+            return qobject_cast<SubWindow*>(widget);
+    return nullptr;
+}
+
+SubWindow* WindowArea::WindowOfPart(QWidget* widget) const
+{
+    SubWindow* window = WindowOf(widget);
+    return window != widget ? window : nullptr;
+}
+
+void WindowArea::ActivateFromPart(SubWindow* window)
+{
+    // Kept through the keyboard moving inside the activation, which comes back here.
+    const bool was = std::exchange(activatedFromPart_, true);
+    setActiveSubWindow(window);
+    activatedFromPart_ = was;
 }
 
 void WindowArea::GiveKeyboard(SubWindow* window)
@@ -635,18 +670,15 @@ void WindowArea::GiveKeyboard(SubWindow* window)
 
 void WindowArea::FocusChanged(QWidget* now)
 {
-    for (QWidget* widget = now; widget && widget != this; widget = widget->parentWidget()) {
-        if (widget->parentWidget() != this)
-            continue;
-        if (auto* window = qobject_cast<SubWindow*>(widget)) {
-            if (now != window)
-                window->lastFocus_ = now;
-            activatedFromPart_ = now != window;
-            setActiveSubWindow(window);
-            activatedFromPart_ = false;
-        }
+    SubWindow* window = WindowOf(now);
+    if (!window)
+        return;
+    if (now == window) {
+        setActiveSubWindow(window);
         return;
     }
+    window->lastFocus_ = now;
+    ActivateFromPart(window);
 }
 
 QList<SubWindow*> WindowArea::subWindowList(WindowOrder order) const

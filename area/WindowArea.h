@@ -151,6 +151,14 @@ private:
     // activated before it takes its place.
     void Leave(SubWindow* window, bool activateAnother);
     void FocusChanged(QWidget* now);
+    // The frame became the active window of the desktop.
+    void FrameActivated();
+    // The window of the area that holds widget, or is it; the window of which widget is one of
+    // the parts.
+    SubWindow* WindowOf(QWidget* widget) const;
+    SubWindow* WindowOfPart(QWidget* widget) const;
+    // Activates a window whose part the keyboard entered: the keyboard stays in that part.
+    void ActivateFromPart(SubWindow* window);
     static void GiveKeyboard(SubWindow* window);
     // Makes the order's active window the one shown active: the frames, the stacking, the
     // keyboard, the signal.
