@@ -36,6 +36,19 @@ public:
     // Showing puts the window into its area's activation order; hiding takes it out.
     void setVisible(bool visible) override;
 
+    // What the area tells the window or asks of it. Shown as the active window, or not:
+    void SetActive(bool active);
+    // The keyboard entered part, one of the window's parts: where it comes back to.
+    void KeyboardEntered(QWidget* part);
+    // The keyboard goes back where it was when the window was last active (or where the program
+    // put it while the frame was inactive), else to the first part of the window that takes it.
+    void RegainKeyboard();
+    // The measures that place this window in an area of the size given.
+    AreaMeasures Measures(const QSize& area) const;
+    // A maximized window's place: the whole area.
+    void FillArea();
+    void ShowSystemMenu();
+
 protected:
     // Places what the window shows in body, the rectangle inside the frame and below the title
     // bar: by default the widget set. Not called while the window is minimized.
@@ -52,21 +65,6 @@ protected:
     // Enter on a minimized window, which then holds the keyboard itself, restores it.
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-
-public:
-    // What the area tells the window or asks of it.
-    // Shown as the active window, or not.
-    void SetActive(bool active);
-    // The keyboard entered part, one of the window's parts: where it comes back to.
-    void KeyboardEntered(QWidget* part);
-    // The keyboard goes back where it was when the window was last active (or where the program
-    // put it while the frame was inactive), else to the first part of the window that takes it.
-    void RegainKeyboard();
-    // The measures that place this window in an area of the size given.
-    AreaMeasures Measures(const QSize& area) const;
-    // A maximized window's place: the whole area.
-    void FillArea();
-    void ShowSystemMenu();
 
 private:
     // The title bar's option without its text, which takes measuring to shorten.
