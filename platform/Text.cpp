@@ -99,9 +99,19 @@ FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room)
 FieldEdit FitLines(FieldEdit edit, qsizetype limit)
 {
     QString& text = edit.text;
+    // Removes count units from at, widened to whole surrogate pairs: half of a character would
+    // reach the server as "?". Returns how many units went.
     auto remove = [&](qsizetype at, qsizetype count) {
+        if (at > 0 && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate()) {
+            --at;
+            ++count;
+        }
+        if (at + count < text.size() && text[at + count].isLowSurrogate() &&
+            text[at + count - 1].isHighSurrogate())
+            ++count;
         text.remove(at, count);
         edit.cursor -= std::clamp<qsizetype>(edit.cursor - at, 0, count);
+        return count;
     };
     for (qsizetype start = 0; start <= text.size();) {
         qsizetype end = start;
@@ -110,14 +120,12 @@ FieldEdit FitLines(FieldEdit edit, qsizetype limit)
         qsizetype excess = end - start - limit;
         if (excess > 0 && edit.cursor > start && edit.cursor <= end) {
             const qsizetype typed = std::min(excess, edit.cursor - start);
-            remove(edit.cursor - typed, typed);
-            end -= typed;
-            excess -= typed;
+            const qsizetype removed = remove(edit.cursor - typed, typed);
+            end -= removed;
+            excess -= removed;
         }
-        if (excess > 0) {
-            remove(end - excess, excess);
-            end -= excess;
-        }
+        if (excess > 0)
+            end -= remove(end - excess, excess);
         start = end + 1;
     }
     return edit;

@@ -42,6 +42,7 @@ FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room);
 // What a field of several lines keeps of an edit when each line may hold at most limit
 // characters: from a line that is longer, the end of what the edit put in goes (the characters
 // just before the cursor), and from any other longer line (further lines of a paste) its end.
+// Characters are counted in UTF-16 units, but a surrogate pair goes whole or stays whole.
 FieldEdit FitLines(FieldEdit edit, qsizetype limit);
 
 // How long the user's edits may make a field limited to limit characters that now holds
