@@ -71,9 +71,10 @@ QList<QByteArray> MessagePieces(QByteArrayView target, QByteArrayView text, cons
     // The relayed line: ":" nick "!~" user "@" host " PRIVMSG " target " :" text CR LF. The
     // server may mark a user name it could not verify with "~".
     const QByteArray cleanTarget = WithoutBreaksOrNul(target);
+    const qsizetype user =
+        sender.user.isEmpty() ? kMaxUserBytes : WithoutBreaksOrNul(sender.user).size();
     const qsizetype around = QByteArrayView(":!~@ PRIVMSG  :\r\n").size() +
-                             WithoutBreaksOrNul(sender.nick).size() +
-                             WithoutBreaksOrNul(sender.user).size() + kMaxHostBytes +
+                             WithoutBreaksOrNul(sender.nick).size() + user + kMaxHostBytes +
                              cleanTarget.size();
     const qsizetype room = std::max(kLongestCharacter, kMaxLineBytes - around);
 

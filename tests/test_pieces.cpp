@@ -2,7 +2,11 @@
 // the nick the server confirmed, and fields that never keep half of a character.
 #include "support/AppFixture.h"
 
+#include "support/FakeWindows.h"
+
 #include "platform/Text.h"
+#include "protocol/Reactions.h"
+#include "protocol/SentLines.h"
 #include "windows/Unit4.h"
 
 #include <QStringDecoder>
@@ -13,10 +17,12 @@ namespace {
 // The longest user name a server shows in a prefix: ngircd keeps 18 bytes after its "~".
 const QByteArray kLongestUser(18, 'u');
 
-// The line a server relays for a sent line, from nick with the longest user and host names.
-QByteArray Relayed(const QByteArray& nick, const QByteArray& sent)
+// The line a server relays for a sent line, from nick and user (the longest when not known)
+// with the longest host name.
+QByteArray Relayed(const QByteArray& nick, const QByteArray& sent, const QByteArray& user = {})
 {
-    return ":" + nick + "!~" + kLongestUser + "@" + QByteArray(63, 'h') + " " + sent;
+    return ":" + nick + "!~" + (user.isEmpty() ? kLongestUser : user) + "@" + QByteArray(63, 'h') +
+           " " + sent;
 }
 
 bool IsUtf8(QByteArrayView bytes)
@@ -41,9 +47,171 @@ QList<QByteArray> PrivmsgLines(const QByteArray& sent)
 class TestPieces : public QObject {
     Q_OBJECT
 private slots:
+    void confirmedNick_data();
+    void confirmedNick();
+    void aNewConnectionForgetsTheConfirmedNick();
+    void piecesForTheConfirmedNick_data();
+    void piecesForTheConfirmedNick();
+    void piecesFitForTheNickTheServerConfirmed();
+
     void fieldLinesKeepWholeCharacters_data();
     void fieldLinesKeepWholeCharacters();
 };
+
+void TestPieces::confirmedNick_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("nick");
+    QTest::addColumn<QByteArray>("user");
+    QTest::newRow("nothing before the welcome")
+        << QByteArray(":srv NOTICE AUTH :*** Looking up your hostname\r\n") << QByteArray()
+        << QByteArray();
+    QTest::newRow("the welcome's target")
+        << QByteArray(":srv 001 charlador_largo_2024 :Bienvenido\r\n")
+        << QByteArray("charlador_largo_2024") << QByteArray();
+    QTest::newRow("a NICK line of another nick before the welcome")
+        << QByteArray(":pepe!u@h NICK otro\r\n") << QByteArray() << QByteArray();
+    QTest::newRow("our NICK line, the user name shown without its ~")
+        << QByteArray(":srv 001 pepe :hola\r\n:pepe!~juan@h NICK :pepito\r\n")
+        << QByteArray("pepito") << QByteArray("juan");
+    QTest::newRow("our NICK line in another letter case")
+        << QByteArray(":srv 001 Pepe :hola\r\n:PEPE!juan@h NICK nuevo\r\n") << QByteArray("nuevo")
+        << QByteArray("juan");
+    QTest::newRow("someone else's NICK line")
+        << QByteArray(":srv 001 pepe :hola\r\n:ana!a@h NICK pepe2\r\n") << QByteArray("pepe")
+        << QByteArray();
+    QTest::newRow("a NICK line naming our nick only as its new nick")
+        << QByteArray(":srv 001 pepe :hola\r\n:ana!a@h NICK :pepe\r\n") << QByteArray("pepe")
+        << QByteArray();
+    QTest::newRow("changes one after another")
+        << QByteArray(":srv 001 a :hola\r\n:a!u@h NICK b\r\n:B!u@h NICK c\r\n") << QByteArray("c")
+        << QByteArray("u");
+    QTest::newRow("a second welcome replaces the first")
+        << QByteArray(":srv 001 uno :hola\r\n:srv 001 dos :hola\r\n") << QByteArray("dos")
+        << QByteArray();
+    QTest::newRow("our JOIN shows the user name")
+        << QByteArray(":srv 001 pepe :hola\r\n:pepe!~juanito@host JOIN :#c\r\n")
+        << QByteArray("pepe") << QByteArray("juanito");
+    QTest::newRow("a line without prefix is no one's")
+        << QByteArray(":srv 001 pepe :hola\r\nNICK otro\r\n") << QByteArray("pepe") << QByteArray();
+    QTest::newRow("a prefix of only our nick")
+        << QByteArray(":srv 001 pepe :x\r\n:pepe NICK otro\r\n") << QByteArray("otro")
+        << QByteArray();
+    QTest::newRow("a welcome without target keeps what was known")
+        << QByteArray(":srv 001 pepe :x\r\n:srv 001\r\n:srv 001 :\r\n") << QByteArray("pepe")
+        << QByteArray();
+    QTest::newRow("a NICK line without a new nick keeps ours")
+        << QByteArray(":srv 001 pepe :x\r\n:pepe!u@h NICK\r\n:pepe!u@h NICK :\r\n")
+        << QByteArray("pepe") << QByteArray("u");
+}
+
+void TestPieces::confirmedNick()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, nick);
+    QFETCH(QByteArray, user);
+    FakeWindows windows;
+    Reactions reactions(windows);
+    reactions.ProcesarLineas(received);
+    QCOMPARE(reactions.Identity().Nick(), nick);
+    QCOMPARE(reactions.Identity().User(), user);
+    // Before the welcome, the settings' nick is the one registration sends.
+    const Sender sender = reactions.Identity().MessageSender("ajustes");
+    QCOMPARE(sender.nick, nick.isEmpty() ? QByteArray("ajustes") : nick);
+    QCOMPARE(sender.user, user);
+}
+
+void TestPieces::aNewConnectionForgetsTheConfirmedNick()
+{
+    FakeWindows windows;
+    Reactions reactions(windows);
+    reactions.ProcesarLineas(":srv 001 pepe :hola\r\n:pepe!~juan@h JOIN #c\r\n");
+    QCOMPARE(reactions.Identity().Nick(), QByteArray("pepe"));
+    reactions.ResetLines();
+    QCOMPARE(reactions.Identity().Nick(), QByteArray());
+    QCOMPARE(reactions.Identity().User(), QByteArray());
+    QCOMPARE(reactions.Identity().MessageSender("ajustes").nick, QByteArray("ajustes"));
+}
+
+void TestPieces::piecesForTheConfirmedNick_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("nick"); // the nick the server relays from
+    QTest::addColumn<QByteArray>("user"); // the user name it shows; empty: not known
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("full"); // the first relayed line takes all 512 bytes
+    const QByteArray euros = QByteArray("\xe2\x82\xac").repeated(255);
+    QTest::newRow("a welcome to a nick longer than the settings'")
+        << QByteArray(":srv 001 charlador_largo_2024 :hola\r\n")
+        << QByteArray("charlador_largo_2024") << QByteArray() << QByteArray("ana") << euros
+        << false;
+    QTest::newRow("a change to a longer nick")
+        << QByteArray(":srv 001 pepe :hola\r\n:pepe!~juan@h NICK :nick_mucho_mas_largo_aun\r\n")
+        << QByteArray("nick_mucho_mas_largo_aun") << QByteArray("juan") << QByteArray("#canal")
+        << QByteArray(900, 'a') << true;
+    QTest::newRow("before any welcome, the settings' nick")
+        << QByteArray() << QByteArray("ajustes") << QByteArray() << QByteArray("#canal")
+        << QByteArray(600, 'a') << true;
+    QTest::newRow("a user name shown longer than most servers keep")
+        << QByteArray(":srv 001 yo :hola\r\n:yo!~" + QByteArray(30, 'u') + "@h JOIN #c\r\n")
+        << QByteArray("yo") << QByteArray(30, 'u') << QByteArray("#c") << QByteArray(700, 'a')
+        << true;
+    QTest::newRow("a change to a shorter nick leaves more room")
+        << QByteArray(":srv 001 nick_muy_largo :hola\r\n:nick_muy_largo!~u@h NICK :b\r\n")
+        << QByteArray("b") << QByteArray("u") << QByteArray("#c")
+        << QByteArray("palabra ").repeated(100) << false;
+}
+
+void TestPieces::piecesForTheConfirmedNick()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, nick);
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, full);
+    FakeWindows windows;
+    Reactions reactions(windows);
+    reactions.ProcesarLineas(received);
+
+    const QList<QByteArray> pieces =
+        MessagePieces(target, text, reactions.Identity().MessageSender("ajustes"));
+    QCOMPARE(pieces.join(), text);
+    QVERIFY(pieces.size() > 1);
+    for (const QByteArray& piece : pieces) {
+        const QByteArray relayed = Relayed(nick, PrivmsgLine(target, piece), user);
+        QVERIFY2(relayed.size() <= kMaxLineBytes, qPrintable(QString::number(relayed.size())));
+        QVERIFY(IsUtf8(piece));
+    }
+    if (full)
+        QCOMPARE(Relayed(nick, PrivmsgLine(target, pieces[0]), user).size(), kMaxLineBytes);
+}
+
+void TestPieces::piecesFitForTheNickTheServerConfirmed()
+{
+    // Registered by hand with a nick longer than the settings' "pepe".
+    AppFixture app;
+    QVERIFY(app.connectClient("pepe"));
+    const QByteArray nick = "charlador_largo_2024";
+    app.server.send(":irc.test 001 " + nick +
+                    " :Bienvenido\r\n"
+                    ":ana!a@pc1 PRIVMSG " +
+                    nick + " :hola\r\n");
+    QVERIFY(app.server.sync());
+    auto* ana = qobject_cast<TForm4*>(app.windows("ana").value(0));
+    QVERIFY(ana);
+
+    const QString euros(255, QChar(0x20AC));
+    ana->Edit1->setText(euros);
+    QTest::keyClick(ana->Edit1, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !PrivmsgLines(app.server.received).isEmpty(); },
+                            LoopbackServer::kWaitMs));
+    const QByteArray first = PrivmsgLines(app.server.received).constFirst();
+    QVERIFY(first.startsWith("PRIVMSG ana :"));
+    QVERIFY2(Relayed(nick, first).size() <= 512, qPrintable(QString::number(first.size())));
+    QVERIFY(IsUtf8(first));
+}
 
 void TestPieces::fieldLinesKeepWholeCharacters_data()
 {
