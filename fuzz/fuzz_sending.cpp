@@ -1,6 +1,7 @@
 // libFuzzer target: what the client sends for typed text, as a message or as a command, from any
 // nick, user and target, checked line by line and through the outgoing queue on a clock that the
 // input moves.
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "protocol/SendQueue.h"
 #include "protocol/SentLines.h"
@@ -70,16 +71,16 @@ NO_COVERAGE QList<QByteArray> MessageLines(const QByteArray& text, const Sender&
     const QList<QByteArray> pieces = MessagePieces(target, text, sender);
     Check(pieces.join() == text, "the pieces give the text");
     const bool utf8 = IsUtf8(text);
-    const QByteArray prefix = ":" + WithoutBreaksOrNul(sender.nick) + "!~" +
-                              (sender.user.isEmpty() ? QByteArray(kMaxUserBytes, 'u')
-                                                     : WithoutBreaksOrNul(sender.user)) +
-                              "@" + QByteArray(kMaxHostBytes, 'h') + " ";
+    const QByteArray prefix =
+        ":" + WithoutBreaksOrNul(sender.nick) + "!~" +
+        (sender.user.isEmpty() ? QByteArray(kMaxUserBytes, 'u') : WithoutBreaksOrNul(sender.user)) +
+        "@" + QByteArray(kMaxHostBytes, 'h') + " ";
     QList<QByteArray> lines;
     for (const QByteArray& piece : pieces) {
         Check(!piece.isEmpty() || text.isEmpty(), "no empty piece");
         if (utf8) {
             Check(IsUtf8(piece), "a piece of UTF-8 text is UTF-8");
-            Check(piece.isEmpty() || (static_cast<unsigned char>(piece[0]) & 0xC0) != 0x80,
+            Check(piece.isEmpty() || !IsUtf8Continuation(piece[0]),
                   "no piece starts inside a character");
         }
         const QByteArray line = PrivmsgLine(target, piece);

@@ -12,11 +12,6 @@ QByteArray Trim(QByteArrayView text);
 // The same, as a view into text: no copy.
 QByteArrayView TrimmedView(QByteArrayView text);
 
-// The letter with a-z upper-cased; every other byte as it is.
-inline char FoldedLetter(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 // Whether two byte strings are equal once only the letters a-z and A-Z are folded.
 bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b);
 

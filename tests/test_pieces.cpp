@@ -4,6 +4,7 @@
 
 #include "support/FakeWindows.h"
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "protocol/Reactions.h"
 #include "protocol/SentLines.h"
@@ -56,6 +57,12 @@ private slots:
 
     void fieldLinesKeepWholeCharacters_data();
     void fieldLinesKeepWholeCharacters();
+
+    void lineBreaks_data();
+    void lineBreaks();
+    void splitLines_data();
+    void splitLines();
+    void bytePrimitives();
 };
 
 void TestPieces::confirmedNick_data()
@@ -250,6 +257,85 @@ void TestPieces::fieldLinesKeepWholeCharacters()
     const FieldEdit fitted = FitLines({text, cursor}, limit);
     QCOMPARE(fitted.text, kept);
     QCOMPARE(fitted.cursor, keptCursor);
+}
+
+void TestPieces::lineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<qsizetype>>("breaks"); // where each begins and its size, in turn
+    QTest::newRow("none") << QByteArray("abc") << QList<qsizetype>{};
+    QTest::newRow("CR LF is one") << QByteArray("a\r\nb") << QList<qsizetype>{1, 2};
+    QTest::newRow("a CR that ends the text is one of its own")
+        << QByteArray("a\r") << QList<qsizetype>{1, 1};
+    QTest::newRow("LF CR is two") << QByteArray("\n\r") << QList<qsizetype>{0, 1, 1, 1};
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\nx\n") << QList<qsizetype>{0, 1, 1, 2, 4, 1};
+}
+
+void TestPieces::lineBreaks()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<qsizetype>, breaks);
+    QList<qsizetype> found;
+    LineBreaks all(text);
+    while (const std::optional<LineBreak> next = all.Next())
+        found << next->at << next->size;
+    QCOMPARE(found, breaks);
+}
+
+void TestPieces::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("kept");    // a text file's lines
+    QTest::addColumn<QList<QByteArray>>("dropped"); // typed lines
+    using Lines = QList<QByteArray>;
+    QTest::newRow("nothing") << QByteArray() << Lines{} << Lines{};
+    QTest::newRow("one line without a break") << QByteArray("a") << Lines{"a"} << Lines{"a"};
+    QTest::newRow("CR LF, CR and LF each end one line")
+        << QByteArray("a\r\nb\rc\nd") << Lines{"a", "b", "c", "d"} << Lines{"a", "b", "c", "d"};
+    QTest::newRow("a break at the end adds no line")
+        << QByteArray("a\r\n") << Lines{"a"} << Lines{"a"};
+    QTest::newRow("empty lines") << QByteArray("\r\na\n\nb\r\r\n") << Lines{"", "a", "", "b", ""}
+                                 << Lines{"a", "b"};
+    QTest::newRow("LF CR is two breaks")
+        << QByteArray("a\n\rb") << Lines{"a", "", "b"} << Lines{"a", "b"};
+    QTest::newRow("a CR at the very end") << QByteArray("a\r") << Lines{"a"} << Lines{"a"};
+    QTest::newRow("NUL is a byte like any other")
+        << QByteArray("a\0b\nc", 5) << Lines{QByteArray("a\0b", 3), "c"}
+        << Lines{QByteArray("a\0b", 3), "c"};
+    QTest::newRow("many CRs and a far LF")
+        << QByteArray("\r").repeated(3) + QByteArray(1000, 'x') + "\n"
+        << Lines{"", "", ""} + Lines{QByteArray(1000, 'x')} << Lines{QByteArray(1000, 'x')};
+}
+
+void TestPieces::splitLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, kept);
+    QFETCH(QList<QByteArray>, dropped);
+    QCOMPARE(SplitLines(text, EmptyLines::Kept), kept);
+    QCOMPARE(SplitLines(text, EmptyLines::Dropped), dropped);
+}
+
+void TestPieces::bytePrimitives()
+{
+    // Only ASCII letters fold, for bytes and UTF-16 units alike.
+    const QByteArray folded = "@AZ[`az{\xc1\xe1";
+    QByteArray lower;
+    QByteArray upper;
+    for (const char c : folded) {
+        lower.append(AsciiLower(c));
+        upper.append(AsciiUpper(c));
+    }
+    QCOMPARE(lower, QByteArray("@az[`az{\xc1\xe1"));
+    QCOMPARE(upper, QByteArray("@AZ[`AZ{\xc1\xe1"));
+    QCOMPARE(AsciiLower(char16_t(u'\u00C1')), char16_t(u'\u00C1'));
+    QCOMPARE(AsciiLower(char16_t(u'Q')), char16_t(u'q'));
+
+    // The bytes after the first of a UTF-8 character, and no other.
+    const QByteArray euro = "\xe2\x82\xac";
+    QVERIFY(!IsUtf8Continuation(euro[0]));
+    QVERIFY(IsUtf8Continuation(euro[1]) && IsUtf8Continuation(euro[2]));
+    QVERIFY(!IsUtf8Continuation('a') && !IsUtf8Continuation('\xc0'));
 }
 
 QTEST_MAIN(TestPieces)
