@@ -259,6 +259,11 @@ QByteArray TForm1::Nick() const
     return WithoutBreaksOrNul(form3_->Value(Setting::Nick));
 }
 
+Sender TForm1::MessageSender() const
+{
+    return reactions_.Identity().MessageSender(Nick());
+}
+
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
     Unindex(window, window->Caption());

@@ -49,6 +49,7 @@ public:
     void BringToFront(ConversationWindow* window) override;
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
+    Sender MessageSender() const override;
     void Send(QueuedLine line, Urgency urgency) override;
     qsizetype DropWaiting(quint64 owner) override;
     qint64 TimeToSend(const QList<QByteArray>& lines) override;

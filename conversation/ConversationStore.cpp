@@ -2,6 +2,7 @@
 // display decoding.
 #include "conversation/ConversationStore.h"
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 
 #include <QDateTime>
@@ -11,11 +12,6 @@
 #include <cstring>
 
 namespace {
-
-bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // The length of the UTF-8 sequence that lead byte c begins; 0 when c begins none.
 int SequenceLength(char c)
@@ -102,7 +98,7 @@ void ConversationStore::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
         // The partial character joins this piece's first line when the piece completes it.
         const qsizetype missing = waiting_->missing;
         if (piece.size() >= missing &&
-            std::all_of(piece.begin(), piece.begin() + missing, IsContinuation) &&
+            std::all_of(piece.begin(), piece.begin() + missing, IsUtf8Continuation) &&
             IsValidUtf8(QByteArray(waiting_->bytes).append(piece.first(missing))))
             joins_.emplace_back(waiting_->line, waiting_->length);
         waiting_.reset();
@@ -292,7 +288,7 @@ void ConversationStore::Seal()
     quint32 run = 0;
     for (qsizetype i = 0; i < block.size; ++i) {
         const unsigned char c = bytes[i];
-        run = (run << 8 | (unsigned(c - 'A') < 26 ? c + 32u : c)) & 0xFFFFFF;
+        run = (run << 8 | AsciiLower(c)) & 0xFFFFFF;
         const quint32 bit = TrigramBit(run);
         bits[bit / 64] |= quint64(1) << (bit % 64);
     }
@@ -355,13 +351,6 @@ QByteArrayView ConversationStore::BlockBytes(qsizetype block) const
 
 void ConversationStore::Index(QByteArrayView piece, qsizetype base)
 {
-    const char* begin = piece.data();
-    const char* end = begin + piece.size();
-    // The next CR and the next LF, each found with memchr and looked for again once passed.
-    auto next = [end](const char* from, char c) {
-        const void* found = from < end ? std::memchr(from, c, end - from) : nullptr;
-        return found ? static_cast<const char*>(found) : end;
-    };
     const qsizetype blockStart = blocks_.back().firstLine;
     auto push = [&](qsizetype lineEnd, bool crLf) {
         quint32 entry = quint32(lineEnd);
@@ -371,20 +360,9 @@ void ConversationStore::Index(QByteArrayView piece, qsizetype base)
             entry |= kEndsInCrLf;
         lineEnds_.Push(entry);
     };
-    const char* cr = next(begin, '\r');
-    const char* lf = next(begin, '\n');
-    while (cr < end || lf < end) {
-        const char* p = std::min(cr, lf);
-        // A CR LF is one line end.
-        const bool crLf = p == cr && p + 1 == lf && lf < end;
-        if (crLf)
-            ++p;
-        push(base + (p - begin) + 1, crLf);
-        if (cr <= p)
-            cr = next(p + 1, '\r');
-        if (lf <= p)
-            lf = next(p + 1, '\n');
-    }
+    LineBreaks breaks(piece);
+    while (const std::optional<LineBreak> found = breaks.Next())
+        push(base + found->at + found->size, found->size == 2);
     // A CR at the very end of the piece stays a line end of its own: the added CR LF follows.
     push(base + piece.size() + 2, true);
 }
@@ -399,7 +377,7 @@ std::optional<ConversationStore::Tail> ConversationStore::FindTail(qsizetype lin
     const int reach = int(std::min<qsizetype>(3, bytes.size()));
     for (int k = 1; k <= reach; ++k) {
         const char c = bytes[bytes.size() - k];
-        if (IsContinuation(c))
+        if (IsUtf8Continuation(c))
             continue;
         const int length = SequenceLength(c);
         // A text that is not UTF-8 before its end is shown as Windows-1252, whole.

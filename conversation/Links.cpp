@@ -1,6 +1,7 @@
 // Finding addresses in a shown line: where each begins, where it ends, and what it opens.
 #include "conversation/Links.h"
 
+#include "platform/Bytes.h"
 #include "protocol/FormatCodes.h"
 
 #include <algorithm>
@@ -25,8 +26,7 @@ bool HasPrefixAt(QStringView line, qsizetype at, QLatin1StringView prefix)
         return false;
     for (qsizetype k = 0; k < prefix.size(); ++k) {
         const char16_t c = line[at + k].unicode();
-        const char16_t lower = c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
-        if (lower != char16_t(prefix[k].unicode()))
+        if (AsciiLower(c) != char16_t(prefix[k].unicode()))
             return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include "conversation/Search.h"
 
 #include "conversation/ConversationStore.h"
+#include "platform/Bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,16 +20,6 @@
 namespace {
 
 constexpr qsizetype kLineEnd = std::numeric_limits<qsizetype>::max();
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsAscii(QByteArrayView bytes)
 {
@@ -80,7 +71,8 @@ qsizetype AsciiPattern::Find(QByteArrayView bytes, qsizetype from) const
     const char* h = bytes.data();
     const qsizetype lastStart = bytes.size() - m;
     const auto holdsAt = [&](qsizetype at) {
-        return std::equal(text, text + m, h + at, [](char t, char c) { return t == Lower(c); });
+        return std::equal(text, text + m, h + at,
+                          [](char t, char c) { return t == AsciiLower(c); });
     };
     qsizetype at = std::max<qsizetype>(from, 0);
 #ifdef __SSE2__
@@ -88,9 +80,9 @@ qsizetype AsciiPattern::Find(QByteArrayView bytes, qsizetype from) const
     // in full. The last sixteen overlap the ones before when the starts left are fewer.
     // Plain variables rather than structured bindings: clang 14 cannot capture those.
     const __m128i first = _mm_set1_epi8(text[0]);
-    const __m128i firstUpper = _mm_set1_epi8(Upper(text[0]));
+    const __m128i firstUpper = _mm_set1_epi8(AsciiUpper(text[0]));
     const __m128i last = _mm_set1_epi8(text[m - 1]);
-    const __m128i lastUpper = _mm_set1_epi8(Upper(text[m - 1]));
+    const __m128i lastUpper = _mm_set1_epi8(AsciiUpper(text[m - 1]));
     const auto fitting = [&](qsizetype block) {
         const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + block));
         const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + block + m - 1));

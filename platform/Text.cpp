@@ -1,7 +1,8 @@
 // Byte-string helpers: trimming, display decoding and one-value fields.
 #include "platform/Text.h"
 
-#include <QRegularExpression>
+#include "platform/Bytes.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -47,7 +48,7 @@ QByteArrayView TrimmedView(QByteArrayView text)
 bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return FoldedLetter(x) == FoldedLetter(y); });
+                      [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 QByteArray Trim(QByteArrayView text)
@@ -82,8 +83,10 @@ FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room)
         if (at < edit.cursor)
             --edit.cursor;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
-    for (qsizetype at; (at = text.indexOf(lineBreak)) >= 0;) {
+    auto lineBreak = [&] {
+        return std::find_if(text.cbegin(), text.cend(), IsLineBreak<QChar>) - text.cbegin();
+    };
+    for (qsizetype at; (at = lineBreak()) < text.size();) {
         const qsizetype end = at < edit.cursor ? edit.cursor : text.size();
         text.remove(at, end - at);
         edit.cursor = std::min(edit.cursor, at);
@@ -99,25 +102,33 @@ FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room)
 FieldEdit FitLines(FieldEdit edit, qsizetype limit)
 {
     QString& text = edit.text;
+    // Removes count units from at, widened to whole surrogate pairs: half of a character would
+    // reach the server as "?". Returns how many units went.
     auto remove = [&](qsizetype at, qsizetype count) {
+        if (at > 0 && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate()) {
+            --at;
+            ++count;
+        }
+        if (at + count < text.size() && text[at + count].isLowSurrogate() &&
+            text[at + count - 1].isHighSurrogate())
+            ++count;
         text.remove(at, count);
         edit.cursor -= std::clamp<qsizetype>(edit.cursor - at, 0, count);
+        return count;
     };
     for (qsizetype start = 0; start <= text.size();) {
         qsizetype end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        while (end < text.size() && !IsLineBreak(text[end]))
             ++end;
         qsizetype excess = end - start - limit;
         if (excess > 0 && edit.cursor > start && edit.cursor <= end) {
             const qsizetype typed = std::min(excess, edit.cursor - start);
-            remove(edit.cursor - typed, typed);
-            end -= typed;
-            excess -= typed;
+            const qsizetype removed = remove(edit.cursor - typed, typed);
+            end -= removed;
+            excess -= removed;
         }
-        if (excess > 0) {
-            remove(end - excess, excess);
-            end -= excess;
-        }
+        if (excess > 0)
+            end -= remove(end - excess, excess);
         start = end + 1;
     }
     return edit;

@@ -12,11 +12,6 @@ QByteArray Trim(QByteArrayView text);
 // The same, as a view into text: no copy.
 QByteArrayView TrimmedView(QByteArrayView text);
 
-// The letter with a-z upper-cased; every other byte as it is.
-inline char FoldedLetter(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 // Whether two byte strings are equal once only the letters a-z and A-Z are folded.
 bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b);
 
@@ -42,6 +37,7 @@ FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room);
 // What a field of several lines keeps of an edit when each line may hold at most limit
 // characters: from a line that is longer, the end of what the edit put in goes (the characters
 // just before the cursor), and from any other longer line (further lines of a paste) its end.
+// Characters are counted in UTF-16 units, but a surrogate pair goes whole or stays whole.
 FieldEdit FitLines(FieldEdit edit, qsizetype limit);
 
 // How long the user's edits may make a field limited to limit characters that now holds

@@ -1,6 +1,7 @@
 // Text files as lines of bytes.
 #include "platform/TextFile.h"
 
+#include "platform/Bytes.h"
 #include "platform/Failure.h"
 
 #include <QFile>
@@ -11,23 +12,7 @@ QList<QByteArray> ReadLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure::CannotOpenFile(path);
-    const QByteArray text = file.readAll();
-
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
+    return SplitLines(file.readAll(), EmptyLines::Kept);
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)

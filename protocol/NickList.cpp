@@ -2,6 +2,7 @@
 // index.
 #include "protocol/NickList.h"
 
+#include "platform/Bytes.h"
 #include "platform/Failure.h"
 #include "platform/Text.h"
 
@@ -17,7 +18,7 @@ bool operator==(const CaseBlindNick& a, const CaseBlindNick& b)
 size_t qHash(const CaseBlindNick& key, size_t salt)
 {
     QVarLengthArray<char, 64> folded(key.nick.size());
-    std::transform(key.nick.begin(), key.nick.end(), folded.begin(), FoldedLetter);
+    std::transform(key.nick.begin(), key.nick.end(), folded.begin(), AsciiUpper<char>);
     return qHash(QByteArrayView(folded.data(), folded.size()), salt);
 }
 

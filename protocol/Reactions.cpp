@@ -19,6 +19,7 @@ void Reactions::ProcesarLineas(const QByteArray& chunk)
     for (const qsizetype size : cutter_.TakeTooLong())
         AppendToStatusWindows(TooLongLineNotice(size));
     for (const QByteArray& received : lines) {
+        identity_.Feed(received);
         const QByteArrayView line = WithoutLeadingColon(received);
         try {
             TestLine(line).ForEach([&](Reaction reaction) {

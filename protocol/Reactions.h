@@ -4,6 +4,7 @@
 
 #include "protocol/ClientWindows.h"
 #include "protocol/LineCutter.h"
+#include "protocol/OwnIdentity.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -19,12 +20,16 @@ public:
     // fails ends the handling of its own line only. A line dropped as too long is reported
     // to each status window once it has ended, before the lines cut from the same chunk.
     void ProcesarLineas(const QByteArray& chunk);
-    // A new connection: text kept from the previous one is dropped.
+    // A new connection: text kept from the previous one is dropped, and so is the nick the
+    // previous server confirmed.
     void ResetLines()
     {
         cutter_.Reset();
         connectionNote_.clear();
+        identity_.Reset();
     }
+    // The user's nick and user name as the server confirmed them.
+    const OwnIdentity& Identity() const { return identity_; }
 
     // Appends a line to every status window.
     void AppendToStatusWindows(QByteArrayView line);
@@ -53,4 +58,5 @@ private:
     ClientWindows& windows_;
     LineCutter cutter_;
     QByteArray connectionNote_;
+    OwnIdentity identity_;
 };

@@ -1,6 +1,7 @@
 // The lines the client sends, and the splitting of long messages.
 #include "protocol/SentLines.h"
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@ namespace {
 QByteArray Line(QByteArrayView text)
 {
     return WithoutBreaksOrNul(text) + "\r\n";
-}
-
-// A byte inside a UTF-8 character, after its first byte.
-bool Continues(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // The longest UTF-8 character: a piece always has room for one.
@@ -71,9 +66,10 @@ QList<QByteArray> MessagePieces(QByteArrayView target, QByteArrayView text, cons
     // The relayed line: ":" nick "!~" user "@" host " PRIVMSG " target " :" text CR LF. The
     // server may mark a user name it could not verify with "~".
     const QByteArray cleanTarget = WithoutBreaksOrNul(target);
+    const qsizetype user =
+        sender.user.isEmpty() ? kMaxUserBytes : WithoutBreaksOrNul(sender.user).size();
     const qsizetype around = QByteArrayView(":!~@ PRIVMSG  :\r\n").size() +
-                             WithoutBreaksOrNul(sender.nick).size() +
-                             WithoutBreaksOrNul(sender.user).size() + kMaxHostBytes +
+                             WithoutBreaksOrNul(sender.nick).size() + user + kMaxHostBytes +
                              cleanTarget.size();
     const qsizetype room = std::max(kLongestCharacter, kMaxLineBytes - around);
 
@@ -82,7 +78,7 @@ QList<QByteArray> MessagePieces(QByteArrayView target, QByteArrayView text, cons
     QList<QByteArray> pieces;
     while (rest.size() > room) {
         qsizetype cut = room;
-        while (cut > 0 && Continues(rest[cut]))
+        while (cut > 0 && IsUtf8Continuation(rest[cut]))
             --cut;
         if (const qsizetype blank = rest.first(cut).lastIndexOf(' '); blank > 0)
             cut = blank + 1;

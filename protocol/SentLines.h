@@ -11,6 +11,10 @@
 constexpr qsizetype kMaxLineBytes = 512;
 // The longest host name a server may show in the prefix it puts before a relayed message.
 constexpr qsizetype kMaxHostBytes = 63;
+// The longest user name a server shows in that prefix, after the "~" of a name it could not
+// verify. Most servers keep 10 bytes; ngircd, the server the client is tried against, keeps 18,
+// so 18 is what a user name not known is budgeted at: it costs 8 bytes of a 400-byte piece.
+constexpr qsizetype kMaxUserBytes = 18;
 
 QByteArray NickLine(QByteArrayView nick);
 // "USER " + user + " \"\" \"\" :" + full name: the host and server names given as empty pairs
@@ -37,6 +41,8 @@ inline QByteArrayView Shown(const QByteArray& line)
 // Who the server says a relayed message comes from.
 struct Sender {
     QByteArray nick;
+    // The user name without the server's "~"; empty when not known, and then kMaxUserBytes are
+    // budgeted for it.
     QByteArray user;
 };
 

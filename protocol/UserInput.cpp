@@ -1,6 +1,7 @@
 // The lines a typed text is sent as, and where the keyboard goes when a window comes up.
 #include "protocol/UserInput.h"
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "protocol/SentLines.h"
 
@@ -14,18 +15,8 @@ QList<QByteArray> TypedLines(QByteArrayView text)
     if (!kept.contains('\r') && !kept.contains('\n'))
         return {kept};
 
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype size = kept.size();
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && kept[i] != '\r' && kept[i] != '\n')
-            continue;
-        if (i > start)
-            lines.append(kept.mid(start, i - start));
-        // The empty piece between CR and LF is skipped like any empty line.
-        start = i + 1;
-    }
-    return lines;
+    // The empty piece between CR and LF is dropped like any empty line.
+    return SplitLines(kept, EmptyLines::Dropped);
 }
 
 bool FitsInLine(QByteArrayView text)

@@ -1,6 +1,7 @@
 // The saved name lists' order and additions.
 #include "settings/NameList.h"
 
+#include "platform/Bytes.h"
 #include "settings/ChannelName.h"
 #include "settings/SettingsFiles.h"
 
@@ -9,12 +10,6 @@
 #include <numeric>
 
 namespace {
-
-char16_t FoldLetter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') ? char16_t(u - u'A' + u'a') : u;
-}
 
 QStringList Shown(const QList<QByteArray>& entries)
 {
@@ -30,7 +25,7 @@ bool SortsBefore(const QString& a, const QString& b)
 {
     return std::lexicographical_compare(
         a.begin(), a.end(), b.begin(), b.end(),
-        [](QChar x, QChar y) { return FoldLetter(x) < FoldLetter(y); });
+        [](QChar x, QChar y) { return AsciiLower(x.unicode()) < AsciiLower(y.unicode()); });
 }
 
 QList<QByteArray> SortedEntries(const QList<QByteArray>& lines)

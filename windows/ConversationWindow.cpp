@@ -267,7 +267,7 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
         return;
     const QList<QByteArray> typed = TypedLines(field->text().toUtf8());
     const QByteArray nick = host_.Nick();
-    const Sender sender{nick, host_.ReadSetting(Setting::User)};
+    const Sender sender = host_.MessageSender();
     QList<QByteArray> lines;
     QList<QByteArray> echoes;
     for (const QByteArray& text : typed) {

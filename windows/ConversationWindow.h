@@ -5,6 +5,7 @@
 #include "area/WindowArea.h"
 #include "protocol/ClientWindows.h"
 #include "protocol/SendQueue.h"
+#include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
 
 #include <QByteArray>
@@ -31,6 +32,9 @@ public:
     virtual void BringToFront(ConversationWindow* window) = 0;
     // The user's nick as the settings hold it now.
     virtual QByteArray Nick() const = 0;
+    // Who the server says the user's messages come from: the nick it confirmed, else the
+    // settings' nick; the user name it showed, if any.
+    virtual Sender MessageSender() const = 0;
     // A window's caption changed from old (the list finds windows by caption).
     virtual void CaptionChanged(ConversationWindow* window, const QByteArray& old) = 0;
     // Hands a line to the connection's outgoing queue; what follows its sending runs once it
