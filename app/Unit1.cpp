@@ -365,6 +365,7 @@ void TForm1::Conectar()
     }
     // A connection the user makes registers as the user says; one made again, at once.
     registerOnOpen_ = false;
+    nickAtEnd_.clear();
     channelsToEnter_.clear();
     reactions_.ResetLines();
     farewell_.Reset();
@@ -393,9 +394,10 @@ void TForm1::Reconectar()
     const QByteArray nick = nickAtEnd_.isEmpty() ? Nick() : nickAtEnd_;
     const QList<QByteArray> channels = channelsAtEnd_;
     Conectar();
+    // Kept for the next "Reconectar" should this attempt fail.
+    nickAtEnd_ = nick;
     if (!WSocket1->IsActive())
         return;
-    nickAtEnd_ = nick;
     registerOnOpen_ = true;
     channelsToEnter_ = channels;
 }
@@ -499,8 +501,10 @@ void TForm1::WSocket1SessionClosed()
         if (!channels.contains(channel))
             channels.append(channel);
     channelsAtEnd_ = channels;
-    if (!registerOnOpen_)
-        nickAtEnd_ = Nick();
+    // The nick the server confirmed last; a connection made again that ended before a welcome
+    // keeps the nick it registered with.
+    if (const QByteArray& confirmed = reactions_.Identity().Nick(); !confirmed.isEmpty())
+        nickAtEnd_ = confirmed;
     registerOnOpen_ = false;
     pace_->stop();
     // Every conversation window goes at once, without its close handling. The index is empty

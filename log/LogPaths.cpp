@@ -1,6 +1,8 @@
 // Safe, distinct file and folder names for the logs, whatever bytes a caption holds.
 #include "log/LogPaths.h"
 
+#include "platform/Bytes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 
@@ -69,7 +71,7 @@ QByteArray SafeLogName(QByteArrayView name, qsizetype extra = 0)
         if (letter > 0) {
             safe += name.sliced(at, letter);
         } else if (KeptAsIs(c, at)) {
-            safe += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+            safe += AsciiLower(char(c));
         } else {
             const char escape[] = {'%', kHex[c >> 4], kHex[c & 15]};
             safe.append(escape, 3);

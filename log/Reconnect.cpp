@@ -1,7 +1,7 @@
 // Choosing the channels that a reconnection enters again.
 #include "log/Reconnect.h"
 
-#include "platform/Text.h"
+#include "platform/Bytes.h"
 #include "protocol/SentLines.h"
 
 #include <QSet>
@@ -30,7 +30,7 @@ QList<QByteArray> ChannelsToEnterAgain(const QList<WindowAtEnd>& windows)
             continue;
         const QByteArray name = window.caption.sliced(1);
         QByteArray key = name;
-        std::transform(key.begin(), key.end(), key.begin(), FoldedLetter);
+        std::transform(key.begin(), key.end(), key.begin(), AsciiLower<char>);
         if (!folded.contains(key)) {
             folded.insert(key);
             channels.append(name);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -78,6 +79,7 @@ private slots:
     void chatIsLoggedAndReconnectingBringsItBack();
     void loggingOffWritesNothing();
     void unwritableFolderIsToldOnce();
+    void failedAttemptOffersReconnectingAgain();
 
 private:
     // Connects as pepe, registers, enters #canal and chats there and in private.
@@ -107,7 +109,8 @@ void TestLogs::chatIsLoggedAndReconnectingBringsItBack()
     // The server ends the connection; the box offers "Reconectar".
     QString end;
     PressInNextBox("Reconectar", &end);
-    app.server.send(":srv ERROR :Closing link\r\n");
+    // The user changed nick by hand: the connection comes back under the new one.
+    app.server.send(":pepe!~juan@h NICK :pepito\r\n:srv ERROR :Closing link\r\n");
     app.server.closePeer();
     app.server.received.clear();
     app.server.peer = nullptr;
@@ -126,10 +129,10 @@ void TestLogs::chatIsLoggedAndReconnectingBringsItBack()
     // Reconectar registers at once, under the same nick, and the MODE line enters the channel
     // again rather than asking for one.
     QVERIFY(app.server.waitForConnection());
-    QVERIFY(app.server.waitForSent("NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\n", 5000));
-    app.server.send(kWelcome);
+    QVERIFY(app.server.waitForSent("NICK pepito\r\nUSER juan \"\" \"\" :Juan Perez\r\n", 5000));
+    app.server.send(":srv 001 pepito :Bienvenido\r\n:pepito MODE pepito :+i\r\n");
     QVERIFY(app.server.waitForSent(
-        "NICK pepe\r\nUSER juan \"\" \"\" :Juan Perez\r\nJOIN #canal\r\n", 5000));
+        "NICK pepito\r\nUSER juan \"\" \"\" :Juan Perez\r\nJOIN #canal\r\n", 5000));
     QVERIFY(QTest::qWaitFor([&] { return !app.windows("#canal").isEmpty(); }, 5000));
     QCOMPARE(app.stuckDialogs, QStringList());
 
@@ -175,6 +178,31 @@ void TestLogs::unwritableFolderIsToldOnce()
     QCOMPARE(Shown(status).filter(QStringLiteral("No se puede guardar")).size(), 3);
     QCOMPARE(Shown(app.windows("#canal").constFirst()).size(), 4);
     app.frame().Desconectar1->trigger();
+}
+
+void TestLogs::failedAttemptOffersReconnectingAgain()
+{
+    AppFixture app;
+    // A port where nothing listens any more.
+    QTcpServer gone;
+    QVERIFY(gone.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(gone.serverPort());
+    gone.close();
+    app.setSettings("127.0.0.1", port);
+    QString first;
+    PressInNextBox("Reconectar", &first);
+    app.frame().Conectar1->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !first.isEmpty(); }, 5000));
+    // The attempt fails as well, and the box offers it again; nothing is tried meanwhile.
+    QString second;
+    PressInNextBox("Cerrar", &second);
+    QVERIFY(QTest::qWaitFor([&] { return !second.isEmpty(); }, 5000));
+    QCOMPARE(second, first);
+    QVERIFY(second.contains(port));
+    QTest::qWait(300);
+    QVERIFY(app.frame().Conectar1->isEnabled());
+    QVERIFY(!app.frame().WSocket1->IsActive());
+    QCOMPARE(app.stuckDialogs, QStringList());
 }
 
 int main(int argc, char** argv)
