@@ -209,7 +209,7 @@ void TForm1::BringToFront(ConversationWindow* window)
     WindowActivated(window);
 }
 
-void TForm1::SendLine(const QByteArray& line)
+void TForm1::SendAtOnce(const QByteArray& line)
 {
     Send({line}, Urgency::AtOnce);
 }
@@ -366,7 +366,7 @@ void TForm1::Desconectar1Click()
     if (Conectar1->isEnabled())
         return;
     endingByUser_ = true;
-    SendLine(QuitLine());
+    SendAtOnce(QuitLine());
     WSocket1->Close();
     endingByUser_ = false;
     SetMenuConnected(false);

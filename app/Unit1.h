@@ -53,7 +53,7 @@ public:
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
     std::vector<ChatWindow*> Captioned(const QByteArray& caption) override;
-    void SendLine(const QByteArray& line) override;
+    void SendAtOnce(const QByteArray& line) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
     void RunJoinCommand() override;
