@@ -31,6 +31,13 @@ qint64 SendQueue::Delay(qint64 clear, qint64 cost, qint64 now)
     return owed == 0 ? 0 : std::max<qint64>(0, owed + cost - kAllowanceMs);
 }
 
+qint64 SendQueue::Charge(qint64 clear, qint64 cost, qint64 now, bool atOnce)
+{
+    const qint64 paid = std::max(clear, now) + cost;
+    // What lines at once add is owed up to the allowance, never beyond what is owed already.
+    return atOnce ? std::max(clear, std::min(paid, now + kAllowanceMs)) : paid;
+}
+
 std::optional<QueuedLine> SendQueue::TakeDue(qint64 now)
 {
     if (waiting_.empty())
@@ -41,9 +48,10 @@ std::optional<QueuedLine> SendQueue::TakeDue(qint64 now)
         return std::nullopt;
     QueuedLine line = std::move(waiting_.front());
     waiting_.pop_front();
-    if (atOnce_ > 0)
+    const bool atOnce = atOnce_ > 0;
+    if (atOnce)
         --atOnce_;
-    clear_ = std::max(clear, now) + cost;
+    clear_ = Charge(clear, cost, now, atOnce);
     started_ = true;
     return line;
 }
@@ -65,7 +73,7 @@ qint64 SendQueue::TimeToSend(const QList<QByteArray>& lines, qint64 now) const
         const qint64 cost = Cost(line);
         if (paced)
             at += Delay(clear, cost, at);
-        clear = std::max(clear, at) + cost;
+        clear = Charge(clear, cost, at, !paced);
     };
     for (std::size_t i = 0; i < waiting_.size(); ++i)
         send(waiting_[i].line, static_cast<qsizetype>(i) >= atOnce_);

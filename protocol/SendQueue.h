@@ -29,7 +29,9 @@ struct QueuedLine {
 // for (a change of nick, leaving a channel), and kMsPer100Bytes for each hundred bytes, so
 // longer lines cost more. A paced line goes while what the lines sent so far still cost, with
 // its own cost, stays within kAllowanceMs: about four short lines at once, then one about
-// every two seconds.
+// every two seconds. Lines at once never wait, and what they cost is owed only up to
+// kAllowanceMs: answers to a server's flood of PINGs leave a typed line waiting its own cost,
+// not minutes.
 class SendQueue {
 public:
     static constexpr qint64 kBaseCostMs = 2000;
@@ -57,6 +59,9 @@ private:
     // How long from now until a line of the given cost may go, the cost already spent being
     // paid off at clear.
     static qint64 Delay(qint64 clear, qint64 cost, qint64 now);
+    // When the cost of the lines sent is paid off, once a line of the given cost was sent at now
+    // after the cost already spent, paid off at clear.
+    static qint64 Charge(qint64 clear, qint64 cost, qint64 now, bool atOnce);
 
     std::deque<QueuedLine> waiting_;
     qsizetype atOnce_ = 0; // how many of the first waiting lines go at once

@@ -85,6 +85,8 @@ private slots:
     void droppingAWindowsLines();
     void connectionEndWithLinesWaiting();
     void timeToSendIsWhatTheClockSees();
+    void answersAtOnceOweLittle_data();
+    void answersAtOnceOweLittle();
 
     void pasteQuestion_data();
     void pasteQuestion();
@@ -318,6 +320,31 @@ void TestSending::timeToSendIsWhatTheClockSees()
     QVERIFY(!times.isEmpty() && times.front() >= 0);
     QCOMPARE(times.back() - 700, expected);
     QCOMPARE(SendQueue().TimeToSend(QList<QByteArray>(4, MessageLine(30)), 0), 0);
+}
+
+void TestSending::answersAtOnceOweLittle_data()
+{
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("longestWait"); // ms the typed line after them may wait
+    QTest::newRow("one answer: the typed line goes at once") << 1 << 0;
+    QTest::newRow("a burst's worth: the typed line waits its own turn") << 4 << 2500;
+    QTest::newRow("three hundred") << 300 << 2500;
+    QTest::newRow("1.1 million, more than an int of milliseconds") << 1100000 << 2500;
+}
+
+void TestSending::answersAtOnceOweLittle()
+{
+    QFETCH(int, answers);
+    QFETCH(int, longestWait);
+    SendQueue queue;
+    const qint64 now = 5000;
+    for (int i = 0; i < answers; ++i) {
+        queue.Add({PongLine("irc.example.org")}, Urgency::AtOnce);
+        QVERIFY(queue.TakeDue(now));
+    }
+    queue.Add(Message(30), Urgency::Paced);
+    const qint64 wait = queue.NextIn(now).value_or(-1);
+    QVERIFY2(wait >= 0 && wait <= longestWait, qPrintable(QString::number(wait)));
 }
 
 // ---- the user's side ----
