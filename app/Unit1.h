@@ -4,11 +4,11 @@
 
 #include "protocol/ClientWindows.h"
 #include "protocol/ConnectionEnd.h"
+#include "protocol/PacedSender.h"
 #include "protocol/Reactions.h"
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -18,7 +18,6 @@
 class QAction;
 class QLineEdit;
 class QMenu;
-class QTimer;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -46,7 +45,7 @@ public:
     void BringToFront(ConversationWindow* window) override;
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
-    void Send(QueuedLine line, Urgency urgency) override;
+    void SendLines(QList<QueuedLine> lines, Urgency urgency) override;
     qsizetype DropWaiting(quint64 owner) override;
     qint64 TimeToSend(const QList<QByteArray>& lines) override;
 
@@ -115,8 +114,10 @@ private:
     // Received text goes to the reactions.
     void ProcesarLineas(const QByteArray& chunk);
 
-    // Sends every waiting line whose turn has come, and sets the pace timer for the next.
-    void SendDue();
+    // A line of the connection was written: its echo is shown where it belongs.
+    void LineWritten(const QueuedLine& line);
+    // The tag of a command typed in "Enviar Comando", shown in the status windows once written.
+    static constexpr quint64 kTypedCommand = 1;
 
     TForm3* form3_ = nullptr;
     TForm5* form5_ = nullptr;
@@ -135,8 +136,9 @@ private:
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;
     bool shown_ = false;
-    // The connection's outgoing lines, paced on the client's steady clock by pace_.
-    SendQueue outgoing_;
-    QElapsedTimer clock_;
-    QTimer* pace_;
+    // The connection's outgoing lines, written at the pace servers take.
+    PacedSender* sender_;
+    // The conversation windows by serial number, so that the owner of a line written is found
+    // without a walk.
+    QHash<quint64, ConversationWindow*> serials_;
 };

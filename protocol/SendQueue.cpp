@@ -38,20 +38,23 @@ qint64 SendQueue::Charge(qint64 clear, qint64 cost, qint64 now, bool atOnce)
     return atOnce ? std::max(clear, std::min(paid, now + kAllowanceMs)) : paid;
 }
 
-std::optional<QueuedLine> SendQueue::TakeDue(qint64 now)
+const QueuedLine* SendQueue::Due(qint64 now) const
 {
     if (waiting_.empty())
-        return std::nullopt;
-    const qint64 cost = Cost(waiting_.front().line);
-    const qint64 clear = started_ ? clear_ : now;
-    if (atOnce_ == 0 && Delay(clear, cost, now) > 0)
-        return std::nullopt;
+        return nullptr;
+    if (atOnce_ == 0 && started_ && Delay(clear_, Cost(waiting_.front().line), now) > 0)
+        return nullptr;
+    return &waiting_.front();
+}
+
+QueuedLine SendQueue::Written(qint64 now)
+{
     QueuedLine line = std::move(waiting_.front());
     waiting_.pop_front();
     const bool atOnce = atOnce_ > 0;
     if (atOnce)
         --atOnce_;
-    clear_ = Charge(clear, cost, now, atOnce);
+    clear_ = Charge(started_ ? clear_ : now, Cost(line.line), now, atOnce);
     started_ = true;
     return line;
 }
@@ -100,8 +103,8 @@ qsizetype SendQueue::DropOwner(quint64 owner)
 
 qsizetype SendQueue::DropAll()
 {
-    const auto dropped = static_cast<qsizetype>(waiting_.size());
+    const auto paced = static_cast<qsizetype>(waiting_.size()) - atOnce_;
     waiting_.clear();
     atOnce_ = 0;
-    return dropped;
+    return paced;
 }
