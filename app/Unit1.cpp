@@ -47,8 +47,11 @@ TForm1::TForm1()
         return WSocket1Certificate(session);
     };
 
-    sender_ = new PacedSender([this](const QByteArray& line) { return WSocket1->SendStr(line); },
-                              [this](const QueuedLine& line) { LineWritten(line); }, this);
+    // The pace timer writes lines from the event loop: showing an echo catches its failures
+    // like a command, and the socket's handlers catch theirs.
+    sender_ = new PacedSender(
+        [this](const QByteArray& line) { return WSocket1->SendStr(line); },
+        [this](const QueuedLine& line) { RunCommand([this, &line] { LineWritten(line); }); }, this);
 
     CreateMenu();
     SetMenuConnected(false);

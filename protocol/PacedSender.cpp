@@ -14,6 +14,8 @@ PacedSender::PacedSender(Write write, Written written, QObject* parent)
 {
     clock_.start();
     timer_.setSingleShot(true);
+    // A round run by the timer raises no failure into the event loop as long as write and
+    // written raise none: the owner's functions catch their failures.
     connect(&timer_, &QTimer::timeout, this, &PacedSender::SendDue);
 }
 

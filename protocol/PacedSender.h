@@ -15,7 +15,8 @@ int PaceTimerInterval(qint64 ms);
 
 class PacedSender : public QObject {
 public:
-    // Hands a whole line to the connection; whether its bytes were written.
+    // Hands a whole line to the connection; whether its bytes were written. Neither function
+    // may raise a failure: the timer calls them from the event loop.
     using Write = std::function<bool(const QByteArray& line)>;
     // Told of each line once its bytes were written.
     using Written = std::function<void(const QueuedLine& line)>;
