@@ -24,8 +24,14 @@ bool TForm1::WSocket1Certificate(const TlsSession& session)
     case CertificateVerdict::PinsUnreadable:
         ShowFailure(PinsUnreadableText(pins));
         return false;
-    case CertificateVerdict::Ask:
-        if (!AskToTrust(TrustQuestionText(host, port, session.errors, session.certificate)))
+    case CertificateVerdict::Ask: {
+        // The question goes with its connection, should the server close it meanwhile.
+        TrustQuestion question;
+        trustQuestion_ = &question;
+        const bool trusted =
+            question.Ask(TrustQuestionText(host, port, session.errors, session.certificate));
+        trustQuestion_ = nullptr;
+        if (!trusted)
             return false;
         try {
             SavePin(pins, host.toUtf8(), port.toUtf8(), fingerprint);
@@ -34,6 +40,7 @@ bool TForm1::WSocket1Certificate(const TlsSession& session)
             return false;
         }
         break;
+    }
     }
     reactions_.NoteConnection(EncryptedNote(session));
     return true;

@@ -7,6 +7,8 @@
 #include "settings/Unit5.h"
 #include "windows/Unit2.h"
 
+#include <utility>
+
 void TForm1::EntrarenCanal1Click()
 {
     ShowModal(*form5_);
@@ -15,6 +17,11 @@ void TForm1::EntrarenCanal1Click()
     // told, and the menu is back to its disconnected state.
     if (channel.isEmpty() || Conectar1->isEnabled())
         return;
+    EnterChannel(channel);
+}
+
+void TForm1::EnterChannel(const QByteArray& channel)
+{
     Send({JoinLine(channel)}, Urgency::Paced);
     reactions_.AppendToStatusWindows("Entrando en el Canal " + channel);
     const QByteArray caption = "#" + channel;
@@ -41,5 +48,12 @@ void TForm1::EntrarenCanal1Click()
 
 void TForm1::RunJoinCommand()
 {
+    // Registered again after "Reconectar": the channels it had are entered again, instead of
+    // asking for one.
+    if (!channelsToEnter_.isEmpty()) {
+        for (const QByteArray& channel : std::exchange(channelsToEnter_, {}))
+            EnterChannel(channel);
+        return;
+    }
     EntrarenCanal1Click();
 }

@@ -3,12 +3,14 @@
 
 #include "about/Unit6.h"
 #include "app/Mnemonics.h"
+#include "area/WindowArea.h"
+#include "log/LogWriter.h"
+#include "log/Reconnect.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/ShowModal.h"
 #include "platform/Text.h"
 #include "platform/WSocket.h"
-#include "area/WindowArea.h"
 #include "protocol/Encryption.h"
 #include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
@@ -42,6 +44,7 @@ TForm1::TForm1()
     // Socket events arrive from the event loop: each catches at its entry, like a command.
     WSocket1->OnDataAvailable = [this] { WSocket1DataAvailable(); };
     WSocket1->OnSessionClosed = Command(this, &TForm1::WSocket1SessionClosed);
+    WSocket1->OnSessionConnected = Command(this, &TForm1::WSocket1SessionConnected);
     WSocket1->OnError = Command(this, &TForm1::WSocket1Error);
     WSocket1->OnCertificate = [this](const TlsSession& session) {
         return WSocket1Certificate(session);
@@ -241,6 +244,11 @@ qint64 TForm1::TimeToSend(const QList<QByteArray>& lines)
     return sender_->TimeToSend(lines);
 }
 
+LogWriter* TForm1::Logs()
+{
+    return logging_ ? logs_.get() : nullptr;
+}
+
 QByteArray TForm1::Nick() const
 {
     return WithoutBreaksOrNul(form3_->Value(Setting::Nick));
@@ -291,8 +299,8 @@ ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
     const bool keepTyping = KeyboardOnOpening(Opener::ReceivedMessage, typing != nullptr, true) ==
                             KeyboardTarget::Unchanged;
     auto* window = new TForm4(*this, WindowKind::Private);
+    // A new window: its conversation is empty, or shows where the last one with this peer ended.
     window->SetCaption(caption);
-    window->ClearConversation();
     BringToFront(window);
     if (keepTyping && typing) {
         // The window of the line being typed stays the active one, with the keyboard in that
@@ -337,6 +345,18 @@ void TForm1::Conectar()
     WSocket1->Addr = target.host;
     WSocket1->Tls = target.tls;
     WSocket1->Port = form3_->Edit2->text();
+    // The conversations of this connection are logged under its server, if the settings say so.
+    logServer_ = target.host.toUtf8();
+    logging_ = form3_->CurrentOptions().keepLogs;
+    if (logging_ && !logs_) {
+        logs_ = std::make_unique<LogWriter>(form3_->FilesFolder());
+        // Told once per log, in the status window: the conversation goes on unlogged.
+        connect(logs_.get(), &LogWriter::WriteFailed, this,
+                [this](int, const QByteArray& line) { reactions_.AppendToStatusWindows(line); });
+    }
+    // A connection the user makes registers as the user says; one made again, at once.
+    registerOnOpen_ = false;
+    channelsToEnter_.clear();
     reactions_.ResetLines();
     farewell_.Reset();
     // A new connection owes the server nothing.
@@ -344,7 +364,7 @@ void TForm1::Conectar()
     WSocket1->Connect();
     if (!WSocket1->IsActive()) {
         // The attempt failed at once: it is told, and no window waits for a connection.
-        TellEnd(WSocket1->EndReason(), 0);
+        TellEnd(WSocket1->EndReason(), 0, true);
         return;
     }
     form5_->Reset();
@@ -354,6 +374,33 @@ void TForm1::Conectar()
     status->SetCaption(kStatusCaption);
     BringToFront(status);
     status->HideInputStrip();
+}
+
+void TForm1::Reconectar()
+{
+    if (!Conectar1->isEnabled())
+        return;
+    const QByteArray nick = nickAtEnd_.isEmpty() ? Nick() : nickAtEnd_;
+    const QList<QByteArray> channels = channelsAtEnd_;
+    Conectar();
+    if (!WSocket1->IsActive())
+        return;
+    nickAtEnd_ = nick;
+    registerOnOpen_ = true;
+    channelsToEnter_ = channels;
+}
+
+void TForm1::WSocket1SessionConnected()
+{
+    if (!std::exchange(registerOnOpen_, false))
+        return;
+    // The user is coming back: registered at once, under the nick the connection ended with.
+    for (const QByteArray& line :
+         {NickLine(nickAtEnd_),
+          UserLine(ReadSetting(Setting::User), ReadSetting(Setting::FullName))}) {
+        SendAtOnce(line);
+        reactions_.AppendToStatusWindows(Shown(line));
+    }
 }
 
 void TForm1::Desconectar1Click()
@@ -430,7 +477,23 @@ void TForm1::WSocket1DataAvailable()
 void TForm1::WSocket1SessionClosed()
 {
     // Nothing waiting goes out on a later connection; the user is told how much did not go.
+    // A question about the certificate goes with the connection it was about.
+    if (trustQuestion_)
+        trustQuestion_->Dismiss();
     const qsizetype unsent = sender_->DropAll();
+    // What "Reconectar" brings back: the nick, and the channels that had windows, with those a
+    // connection made again had still to enter.
+    QList<WindowAtEnd> windows;
+    for (int i = 0; i < MDIChildCount(); ++i)
+        windows.append({MDIChildren(i)->Kind(), MDIChildren(i)->Caption()});
+    QList<QByteArray> channels = ChannelsToEnterAgain(windows);
+    for (const QByteArray& channel : std::exchange(channelsToEnter_, {}))
+        if (!channels.contains(channel))
+            channels.append(channel);
+    channelsAtEnd_ = channels;
+    if (!registerOnOpen_)
+        nickAtEnd_ = Nick();
+    registerOnOpen_ = false;
     // Every conversation window goes at once, without its close handling. The index is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.
@@ -441,10 +504,10 @@ void TForm1::WSocket1SessionClosed()
     // "Desconectar" while lines still waited, which then never go.
     SetMenuConnected(false);
     if (!endingByUser_ || unsent > 0)
-        TellEnd(WSocket1->EndReason(), static_cast<int>(unsent));
+        TellEnd(WSocket1->EndReason(), static_cast<int>(unsent), !endingByUser_);
 }
 
-void TForm1::TellEnd(SocketEnd reason, int unsentLines)
+void TForm1::TellEnd(SocketEnd reason, int unsentLines, bool offerReconnect)
 {
     // The words are taken now: a new connection may start before the box shows.
     const ConnectionEnd end{reason, farewell_.Text(), WSocket1->Addr.trimmed(),
@@ -452,7 +515,7 @@ void TForm1::TellEnd(SocketEnd reason, int unsentLines)
     const QString text = ConnectionEndText(end, unsentLines);
     if (text.isEmpty())
         return;
-    untoldEnds_.append(text);
+    untoldEnds_.append({text, offerReconnect});
     QMetaObject::invokeMethod(this, &TForm1::ShowUntoldEnds, Qt::QueuedConnection);
 }
 
@@ -462,8 +525,13 @@ void TForm1::ShowUntoldEnds()
     if (tellingEnds_)
         return;
     tellingEnds_ = true;
-    while (!untoldEnds_.isEmpty())
-        ShowFailure(untoldEnds_.takeFirst());
+    while (!untoldEnds_.isEmpty()) {
+        const UntoldEnd end = untoldEnds_.takeFirst();
+        if (!end.offerReconnect)
+            ShowFailure(end.text);
+        else if (ShowEndOfferingReconnect(end.text))
+            Reconectar();
+    }
     tellingEnds_ = false;
 }
 

@@ -13,15 +13,18 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QAction;
 class QLineEdit;
 class QMenu;
+class LogWriter;
 class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class TrustQuestion;
 class WSocket;
 class WindowArea;
 
@@ -48,6 +51,8 @@ public:
     void SendLines(QList<QueuedLine> lines, Urgency urgency) override;
     qsizetype DropWaiting(quint64 owner) override;
     qint64 TimeToSend(const QList<QByteArray>& lines) override;
+    LogWriter* Logs() override;
+    QByteArray LogServer() const override { return logServer_; }
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
@@ -72,8 +77,14 @@ public:
 
     // Menu commands.
     void Conectar();
+    // "Reconectar" in the box that tells an end: connects with the same settings, registers at
+    // once and enters again the channels that had windows when the connection ended.
+    void Reconectar();
     void Desconectar1Click();
     void EntrarenCanal1Click();
+    // Sends the JOIN of channel (named without its "#") and opens its window, or brings the one
+    // open to the front.
+    void EnterChannel(const QByteArray& channel);
     void EnviarMensaje1Click();
     void Configurar1Click();
     void Cascada1Click();
@@ -101,6 +112,8 @@ private:
     void WSocket1DataAvailable();
     void WSocket1SessionClosed();
     void WSocket1Error();
+    // The connection is open: a connection made again registers at once.
+    void WSocket1SessionConnected();
     // Judges the certificate of an encrypted connection, asking the user when it does not
     // verify; whether the connection goes on.
     bool WSocket1Certificate(const TlsSession& session);
@@ -108,7 +121,7 @@ private:
     // Tells the user, in a box, that the connection ended, why, and how many of the user's lines
     // were still waiting and did not go: after the event that ended it has been handled, one box
     // after another in the order of the ends.
-    void TellEnd(SocketEnd reason, int unsentLines);
+    void TellEnd(SocketEnd reason, int unsentLines, bool offerReconnect);
     void ShowUntoldEnds();
 
     // Received text goes to the reactions.
@@ -126,8 +139,13 @@ private:
     ServerFarewell farewell_;
     // Set while "Desconectar" ends the connection: an end the user asked for is not told.
     bool endingByUser_ = false;
-    // The texts of the ends not told yet, the oldest first; whether a box of them is open.
-    QStringList untoldEnds_;
+    // The ends not told yet, the oldest first: the text, and whether the box offers
+    // "Reconectar"; whether a box of them is open.
+    struct UntoldEnd {
+        QString text;
+        bool offerReconnect = false;
+    };
+    QList<UntoldEnd> untoldEnds_;
     bool tellingEnds_ = false;
     // The conversation windows by caption, so that finding the window of a message does not visit
     // every window: a message from each of ten thousand senders would otherwise cost a walk.
@@ -135,6 +153,19 @@ private:
     // The window to get the keyboard once the current event is done: one pending hand-over
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;
+    // The question about the certificate of the connection being made, while it is open.
+    TrustQuestion* trustQuestion_ = nullptr;
+    // The conversations' logs, while the settings keep them on disk; the server of the connection,
+    // whose folder they go to.
+    std::unique_ptr<LogWriter> logs_;
+    bool logging_ = false;
+    QByteArray logServer_;
+    // What the last connection left for "Reconectar": the nick it had and its channels. While a
+    // connection made again registers, the channels it is to enter.
+    QByteArray nickAtEnd_;
+    QList<QByteArray> channelsAtEnd_;
+    bool registerOnOpen_ = false;
+    QList<QByteArray> channelsToEnter_;
     bool shown_ = false;
     // The connection's outgoing lines, written at the pace servers take.
     PacedSender* sender_;

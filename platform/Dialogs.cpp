@@ -74,6 +74,18 @@ void ShowFailure(const QString& text)
     box.exec();
 }
 
+bool ShowEndOfferingReconnect(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* close = box.addButton(QStringLiteral("Cerrar"), QMessageBox::RejectRole);
+    QPushButton* reconnect = box.addButton(QStringLiteral("Reconectar"), QMessageBox::ActionRole);
+    box.setDefaultButton(reconnect);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == reconnect;
+}
+
 bool Confirm(const QString& question)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Atención"), question,
@@ -83,7 +95,7 @@ bool Confirm(const QString& question)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool AskToTrust(const QString& question)
+bool TrustQuestion::Ask(const QString& question)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Certificado del servidor"), question);
     box.setTextFormat(Qt::PlainText);
@@ -92,6 +104,14 @@ bool AskToTrust(const QString& question)
     QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    box_ = &box;
     box.exec();
+    box_ = nullptr;
     return box.clickedButton() == trust;
+}
+
+void TrustQuestion::Dismiss()
+{
+    if (box_)
+        box_->reject();
 }

@@ -20,11 +20,26 @@ void ShowMessage(const QString& text);
 // A notice whose caption is the program's title, with one OK button and a stop icon.
 void ShowFailure(const QString& text);
 
+// The same notice with the buttons "Cerrar" (also Escape) and "Reconectar" (the default), for
+// a connection that ended without the user asking. Returns true on "Reconectar".
+bool ShowEndOfferingReconnect(const QString& text);
+
 // Asks a question in a box captioned "Atención" with a warning icon and Yes and No buttons.
 // Returns true on Yes.
 bool Confirm(const QString& question);
 
-// Asks whether to trust a server's certificate that does not verify, in a box with a warning
+class QMessageBox;
+
+// The question whether to trust a server's certificate that does not verify: a box with a warning
 // icon and the buttons "Confiar en este certificado" and "Cancelar" (the default, and Escape).
-// Returns true when the user trusts it.
-bool AskToTrust(const QString& question);
+class TrustQuestion {
+public:
+    // Asks, and returns true when the user trusts the certificate.
+    bool Ask(const QString& question);
+    // Closes the question while it is open, unanswered, as "Cancelar" does: the connection it
+    // was about has ended.
+    void Dismiss();
+
+private:
+    QMessageBox* box_ = nullptr;
+};

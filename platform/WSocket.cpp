@@ -64,6 +64,7 @@ WSocket::~WSocket()
     // Going away ends the connection silently: no event reaches an owner being destroyed.
     OnDataAvailable = nullptr;
     OnSessionClosed = nullptr;
+    OnSessionConnected = nullptr;
     OnError = nullptr;
     if (socket_) {
         socket_->disconnect(this);
@@ -86,9 +87,8 @@ void WSocket::Connect()
     tlsError_.clear();
     sslErrors_.clear();
 
-    bool portOk = false;
-    const uint port = Port.trimmed().toUInt(&portOk);
-    if (!portOk || port == 0 || port > 65535) {
+    const std::optional<quint16> port = PortNumber(Port);
+    if (!port) {
         endReason_ = SocketEnd::PortUnusable;
         RaiseError();
         return;
@@ -117,10 +117,9 @@ void WSocket::Connect()
     QTcpSocket* socket = NewSocket(Addr.trimmed());
     state_ = State::Connecting;
     if (auto* ssl = qobject_cast<QSslSocket*>(socket))
-        ssl->connectToHostEncrypted(address.toString(), static_cast<quint16>(port),
-                                    Addr.trimmed());
+        ssl->connectToHostEncrypted(address.toString(), *port, Addr.trimmed());
     else
-        socket->connectToHost(address, static_cast<quint16>(port));
+        socket->connectToHost(address, *port);
 }
 
 QTcpSocket* WSocket::NewSocket(const QString& host)
@@ -131,7 +130,9 @@ QTcpSocket* WSocket::NewSocket(const QString& host)
         // The connection goes to the address looked up; the certificate must name the host.
         ssl->setPeerVerifyName(host);
         // The handshake goes on whatever keeps the certificate from verifying: nothing is
-        // delivered or sent until the certificate has been judged.
+        // delivered or sent until the certificate has been judged. A renegotiation that
+        // presents another certificate later is refused by the toolkit, which ends the
+        // connection: the certificate judged is the connection's only one.
         connect(ssl, &QSslSocket::sslErrors, this, [this, ssl](const QList<QSslError>& errors) {
             sslErrors_ = errors;
             ssl->ignoreSslErrors();
@@ -142,7 +143,7 @@ QTcpSocket* WSocket::NewSocket(const QString& host)
         socket = ssl;
     } else {
         socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::connected, this, [this] { state_ = State::Connected; });
+        connect(socket, &QTcpSocket::connected, this, [this] { Opened(); });
     }
     // A bounded read buffer bounds each turn of the event loop: under a flood the client handles
     // the text a little at a time instead of stalling on megabytes.
@@ -165,7 +166,9 @@ void WSocket::DecideOnCertificate()
     if (state_ != State::Connecting || endPending_ || !ssl)
         return;
     const TlsSession session{ssl->peerCertificate(), sslErrors_, ssl->sessionProtocol()};
+    judging_ = true;
     const bool accepted = OnCertificate ? OnCertificate(session) : session.errors.isEmpty();
+    judging_ = false;
     // The handler may have asked the user, while the connection ended or another began.
     if (socket_ != ssl || state_ != State::Connecting)
         return;
@@ -174,9 +177,23 @@ void WSocket::DecideOnCertificate()
         EndSession();
         return;
     }
-    state_ = State::Connected;
+    Opened();
     if (Waiting() || endPending_)
         ScheduleDelivery();
+}
+
+void WSocket::Opened()
+{
+    state_ = State::Connected;
+    const QPointer<QTcpSocket> socket = socket_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket] {
+            // Only for the connection that opened, if it is still open.
+            if (socket && socket == socket_ && state_ == State::Connected && OnSessionConnected)
+                OnSessionConnected();
+        },
+        Qt::QueuedConnection);
 }
 
 void WSocket::Close()
@@ -323,7 +340,7 @@ void WSocket::RemoteEnded()
              error == QAbstractSocket::SslInvalidUserDataError)
         endReason_ = SocketEnd::TlsFailed;
     else if (state_ == State::Connecting)
-        endReason_ = SocketEnd::Unreachable;
+        endReason_ = judging_ ? SocketEnd::ClosedWhileAsking : SocketEnd::Unreachable;
     else if (sending_ || error != QAbstractSocket::RemoteHostClosedError)
         endReason_ = SocketEnd::Broken;
     else

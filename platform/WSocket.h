@@ -1,39 +1,16 @@
 // The client's TCP socket component: asynchronous, driven by the event loop, single-threaded.
 #pragma once
 
+#include "platform/SocketTypes.h"
+
 #include <QByteArray>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QPointer>
-#include <QSsl>
-#include <QSslCertificate>
-#include <QSslError>
 #include <QString>
 #include <functional>
 
 class QTcpSocket;
-
-// Why the last connection ended, or why it could not be made.
-enum class SocketEnd {
-    Closed,       // this side closed it (Close, or Connect starting a new one)
-    HostNotFound, // the server's name could not be looked up
-    PortUnusable, // the port is not a number from 1 to 65535
-    Refused,      // nothing accepts connections at that address and port
-    Unreachable,  // the attempt failed otherwise (no route, no answer)
-    NotOpenYet,   // a string was sent before the connection was open
-    ClosedByPeer, // the server ended the connection
-    Broken,       // the open connection failed, or a send found it failed
-    TlsFailed,    // encryption could not be set up, or failed on the open connection
-    CertificateRefused, // the server's certificate was not accepted
-};
-
-// What an encrypted connection's handshake showed: the server's certificate, what keeps it from
-// verifying (nothing when it verifies), and the protocol agreed on.
-struct TlsSession {
-    QSslCertificate certificate;
-    QList<QSslError> errors;
-    QSsl::SslProtocol protocol = QSsl::UnknownProtocol;
-};
 
 // Events are delivered from the event loop, also from the nested loops of modal dialogs:
 // OnDataAvailable while received bytes wait (raised again as long as some wait), OnSessionClosed
@@ -57,6 +34,9 @@ public:
 
     std::function<void()> OnDataAvailable;
     std::function<void()> OnSessionClosed;
+    // Once the connection is open and lines may be sent: on an encrypted one, once its
+    // certificate was accepted. From the event loop.
+    std::function<void()> OnSessionConnected;
     std::function<void()> OnError;
     // On an encrypted connection, once the handshake is done and before anything is delivered
     // or can be sent, from the event loop: whether to go on. Without it, only a certificate
@@ -98,6 +78,8 @@ private:
     void RaiseError();
     QTcpSocket* NewSocket(const QString& host);
     void DecideOnCertificate();
+    // The connection is open: OnSessionConnected is raised from the event loop.
+    void Opened();
 
     State state_ = State::Closed;
     QPointer<QTcpSocket> socket_;
@@ -111,4 +93,5 @@ private:
     SocketEnd endReason_ = SocketEnd::Closed;
     QString tlsError_;
     QList<QSslError> sslErrors_; // what kept the server's certificate from verifying
+    bool judging_ = false;       // OnCertificate runs: the user may be asked about the certificate
 };

@@ -106,6 +106,11 @@ QString ConnectionEndText(const ConnectionEnd& end, int unsentLines)
             text = QStringLiteral("Se ha cortado la conexión con el servidor: se envió una línea "
                                   "antes de que estuviera abierta.");
             break;
+        case SocketEnd::ClosedWhileAsking:
+            text = QStringLiteral("El servidor %1 ha cerrado la conexión mientras se decidía si "
+                                  "confiar en su certificado. No se ha enviado nada.")
+                       .arg(end.host);
+            break;
         case SocketEnd::ClosedByPeer:
             text = QStringLiteral("El servidor ha cerrado la conexión.");
             break;

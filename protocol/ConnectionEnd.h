@@ -2,7 +2,7 @@
 // and the server's own farewell when it sent one.
 #pragma once
 
-#include "platform/WSocket.h"
+#include "platform/SocketTypes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

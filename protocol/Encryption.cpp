@@ -68,7 +68,8 @@ ServerTarget TargetOf(const QString& server, const QString& port)
     const bool ircs = host.startsWith(kIrcsScheme, Qt::CaseInsensitive);
     if (ircs)
         host = host.sliced(kIrcsScheme.size()).trimmed();
-    return {host, ircs || port.trimmed() == QString::number(kTlsPort)};
+    // The port as the socket reads it, a number: "06697" is the TLS port too.
+    return {host, ircs || PortNumber(port) == kTlsPort};
 }
 
 QByteArray Fingerprint(const QSslCertificate& certificate)

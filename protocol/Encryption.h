@@ -2,7 +2,7 @@
 // certificate, and the words the user reads about it.
 #pragma once
 
-#include "platform/WSocket.h"
+#include "platform/SocketTypes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,7 +24,8 @@ struct ServerTarget {
 };
 
 // The server value names the host, or "ircs://host" to ask for encryption; the connection is
-// also encrypted when the port is 6697. Blanks around both values are ignored.
+// also encrypted when the port is the number 6697, however written. Blanks around both values are
+// ignored.
 ServerTarget TargetOf(const QString& server, const QString& port);
 
 // The certificate's SHA-256 fingerprint as uppercase hexadecimal pairs joined by colons, the

@@ -9,6 +9,7 @@
 #include "settings/SettingsFiles.h"
 #include "settings/ValueField.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -54,7 +55,7 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
     setWindowTitle(QStringLiteral("Configuración"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(268, 269);
+    setFixedSize(268, 293);
 
     PUPanel1 = new TPUPanel(this);
     PUPanel1->setGeometry(8, 8, 250, 113);
@@ -110,14 +111,19 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(96, 238, 76, 25);
+    CheckBox1 = new QCheckBox(QStringLiteral("Guardar las conversaciones en el disco"), this);
+    CheckBox1->setGeometry(8, 237, 250, 20);
+    CheckBox1->setChecked(Options().keepLogs);
+
+    BitBtn1->setGeometry(96, 262, 76, 25);
     BitBtn1->setDefault(true);
 
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Edit4);
     setTabOrder(Edit4, Edit5);
-    setTabOrder(Edit5, BitBtn1);
+    setTabOrder(Edit5, CheckBox1);
+    setTabOrder(CheckBox1, BitBtn1);
     setTabOrder(BitBtn1, ListBox1);
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -127,6 +133,13 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
             Command(this, &TForm3::ListBox1Click));
 
     RunCommand([this] { FormShow(); });
+}
+
+Options TForm3::CurrentOptions() const
+{
+    Options options;
+    options.keepLogs = CheckBox1->isChecked();
+    return options;
 }
 
 QString TForm3::FilePath(const QString& name) const
@@ -149,6 +162,7 @@ void TForm3::done(int result)
 
 void TForm3::FormShow()
 {
+    LoadOptions();
     try {
         LoadSettings();
     } catch (const Failure&) {
@@ -180,6 +194,15 @@ void TForm3::LoadServers()
     servers_->SetEntries(ReadLines(FilePath(kServersFile)));
 }
 
+void TForm3::LoadOptions()
+{
+    // A missing file leaves the options as they are by default.
+    optionsRead_.clear();
+    if (QFileInfo(FilePath(kOptionsFile)).isFile())
+        optionsRead_ = ReadLines(FilePath(kOptionsFile));
+    CheckBox1->setChecked(ReadOptions(optionsRead_).keepLogs);
+}
+
 void TForm3::FormClose()
 {
     for (ValueField* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
@@ -187,6 +210,8 @@ void TForm3::FormClose()
     WriteLines(FilePath(kConfigFile), SettingsLines({Edit1->Bytes(), Edit2->Bytes(), Edit5->Bytes(),
                                                      Edit3->Bytes(), Edit4->Bytes()}));
     WriteLines(FilePath(kServersFile), servers_->Entries());
+    optionsRead_ = OptionsLines(optionsRead_, CurrentOptions());
+    WriteLines(FilePath(kOptionsFile), optionsRead_);
 }
 
 ValueField* TForm3::Field(Setting setting) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "protocol/ClientWindows.h"
+#include "settings/Options.h"
 #include "settings/ValueField.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 
 class ListEditor;
+class QCheckBox;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
@@ -31,8 +33,11 @@ public:
     QByteArray Value(Setting setting) const;
     // Puts bytes into a setting's field, as a value read from the file is.
     void SetValue(Setting setting, const QByteArray& bytes);
-    // Where a file of this name lies beside the settings files.
+    // Where a file of this name lies beside the settings files, and their folder.
     QString FilePath(const QString& name) const;
+    const QString& FilesFolder() const { return filesDirectory_; }
+    // The options as the dialog shows them.
+    Options CurrentOptions() const;
 
     TPUPanel* PUPanel1;
     ValueField* Edit1; // server host
@@ -44,6 +49,7 @@ public:
     QListWidget* ListBox1;     // the known servers, sorted without regard to case
     QToolButton* SpeedButton1; // "Añadir"
     QToolButton* SpeedButton2; // "Eliminar"
+    QCheckBox* CheckBox1;      // "Guardar las conversaciones en el disco"
     QPushButton* BitBtn1;      // "OK"
 
 protected:
@@ -54,6 +60,7 @@ private:
     void FormShow();
     void LoadSettings();
     void LoadServers();
+    void LoadOptions();
     void FormClose();
     void SpeedButton1Click();
     void SpeedButton2Click();
@@ -63,5 +70,6 @@ private:
 
     const QString filesDirectory_;
     ListEditor* servers_;
-    bool serversLoaded_ = false; // the server list has been read from its file at least once
+    bool serversLoaded_ = false;    // the server list has been read from its file at least once
+    QList<QByteArray> optionsRead_; // the options file's lines as last read, written back
 };

@@ -67,6 +67,12 @@ void TestEncryption::target_data()
     QTest::newRow("another scheme stays the host") << "irc://irc.example.org" << "6667"
                                                    << "irc://irc.example.org" << false;
     QTest::newRow("port like 6697") << "irc.example.org" << "66970" << "irc.example.org" << false;
+    // The port is a number: however it is written, 6697 is the TLS port.
+    QTest::newRow("6697 with a leading zero") << "irc.example.org" << "06697" << "irc.example.org"
+                                              << true;
+    QTest::newRow("6697 with zeros and blanks") << "irc.example.org" << " 0006697 "
+                                                << "irc.example.org" << true;
+    QTest::newRow("6697 and text") << "irc.example.org" << "6697x" << "irc.example.org" << false;
 }
 
 void TestEncryption::target()

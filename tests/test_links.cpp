@@ -59,6 +59,8 @@ private slots:
     void menuCopiesLink();
     void findSelectsMatches_data();
     void findSelectsMatches();
+    void findShowsFirstLineWhole_data();
+    void findShowsFirstLineWhole();
     void escapeGivesKeyboardBack_data();
     void escapeGivesKeyboardBack();
 };
@@ -178,9 +180,10 @@ void TestLinks::findSelectsMatches()
         const qsizetype start = text.indexOf(QStringLiteral(" aguja "), 0, Qt::CaseInsensitive) + 1;
         QCOMPARE(view.memo.Anchor(), (Memo::Place{line, start}));
         QCOMPARE(view.memo.Caret(), (Memo::Place{line, start + 5}));
-        // The match is on screen.
+        // The match is on screen, and not under the field.
         const QRect rect = view.memo.CharacterRect({line, start});
         QVERIFY(!rect.isEmpty() && view.memo.TextArea().contains(rect));
+        QVERIFY(!rect.intersects(find.geometry()));
     };
     check(lines.constFirst());
     for (int i = 0; i < keys.size(); ++i) {
@@ -188,6 +191,41 @@ void TestLinks::findSelectsMatches()
                         Qt::KeyboardModifiers(keys[i] & Qt::KeyboardModifierMask));
         check(lines[i + 1]);
     }
+}
+
+void TestLinks::findShowsFirstLineWhole_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a few lines: nothing to scroll") << 3;
+    QTest::newRow("many lines: up to the first") << 200;
+}
+
+// The field stands over the top of the conversation; a match on the very first line, which no
+// scrolling can move lower, still shows whole, and so does every line below the field.
+void TestLinks::findShowsFirstLineWhole()
+{
+    QFETCH(int, lines);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    for (int i = 0; i < lines; ++i)
+        view.memo.Append(i == 0 || i == lines - 1 ? "una aguja aqui, una aguja alla"
+                                                  : "linea " + QByteArray::number(i));
+    FindBar find(&view.memo);
+    find.Open();
+    QTest::keyClicks(&find, QStringLiteral("aguja alla"));
+    QTest::keyClick(&find, Qt::Key_Return);
+    QCOMPARE(view.memo.Anchor().line, 0);
+    view.settle();
+    for (const qsizetype column :
+         {qsizetype(0), view.memo.Anchor().column, view.memo.Caret().column}) {
+        const QRect rect = view.memo.CharacterRect({0, column});
+        QVERIFY(!rect.isEmpty() && view.memo.TextArea().contains(rect));
+        QVERIFY(!rect.intersects(find.geometry()));
+    }
+    // Closed, the field gives its room back to the text.
+    const int top = view.memo.TextArea().top();
+    QTest::keyClick(&find, Qt::Key_Escape);
+    QVERIFY(view.memo.TextArea().top() < top);
 }
 
 void TestLinks::escapeGivesKeyboardBack_data()

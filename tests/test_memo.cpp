@@ -82,6 +82,7 @@ bool EndShown(Memo& memo)
 class TestMemo : public QObject {
     Q_OBJECT
 private slots:
+    void earlierTalkIsDimmed();
     void storeLines_data();
     void storeLines();
     void storeAcrossChunks();
@@ -230,9 +231,8 @@ void TestMemo::storeLineTimes_data()
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<QList<qint64>>("seconds");
     QTest::addColumn<QList<qint64>>("lineTimes");
-    QTest::newRow("a line a piece")
-        << QByteArrayList{"a", "b", "c"} << QList<qint64>{100, 100, 160}
-        << QList<qint64>{100, 100, 160};
+    QTest::newRow("a line a piece") << QByteArrayList{"a", "b", "c"} << QList<qint64>{100, 100, 160}
+                                    << QList<qint64>{100, 100, 160};
     QTest::newRow("every line of a piece has its time")
         << QByteArrayList{"a", "b\r\nc\nd", "e"} << QList<qint64>{100, 220, 300}
         << QList<qint64>{100, 220, 220, 220, 300};
@@ -274,7 +274,8 @@ void TestMemo::shownTimes_data()
     QTest::newRow("midnight") << QDateTime(QDate(2027, 1, 1), QTime(0, 0)) << "00:00"
                               << "01/01/2027 00:00:00";
     QTest::newRow("last minute of the day")
-        << QDateTime(QDate(2026, 2, 28), QTime(23, 59, 1)) << "23:59" << "28/02/2026 23:59:01";
+        << QDateTime(QDate(2026, 2, 28), QTime(23, 59, 1)) << "23:59"
+        << "28/02/2026 23:59:01";
 }
 
 void TestMemo::shownTimes()
@@ -375,6 +376,37 @@ void TestMemo::viewWrapsLongLine()
     QVERIFY(last.top() > first.top() + 3 * first.height());
     QVERIFY(last.right() <= view.memo.TextArea().right());
     QCOMPARE(view.memo.PlaceAt(last.center()).line, 1);
+}
+
+// Lines of earlier talk are drawn halfway to the background; the lines after them in full white.
+// Either keeps the time it was given.
+void TestMemo::earlierTalkIsDimmed()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.AppendAt("WWWWWWWW", 1000);
+    view.memo.Append("WWWWWWWW");
+    view.memo.DimFirstLines(1);
+    view.settle();
+    const auto brightest = [&](qsizetype line) {
+        const QImage image = view.memo.grab().toImage();
+        const QRect text =
+            view.memo.CharacterRect({line, 0}).united(view.memo.CharacterRect({line, 7}));
+        int most = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                most = std::max(most, image.pixelColor(x, y).lightness());
+        return most;
+    };
+    QCOMPARE(brightest(1), 255);
+    QVERIFY2(brightest(0) > 64 && brightest(0) <= 128, qPrintable(QString::number(brightest(0))));
+    QCOMPARE(view.memo.Store().LineTime(0), 1000);
+    QVERIFY(view.memo.Store().LineTime(1) > 1000);
+    // Cleared, nothing stays dimmed.
+    view.memo.Clear();
+    view.memo.Append("WWWWWWWW");
+    view.settle();
+    QCOMPARE(brightest(0), 255);
 }
 
 void TestMemo::viewKeepsConversationLook()

@@ -14,6 +14,7 @@
 #include "settings/ValueField.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
@@ -144,6 +145,9 @@ private slots:
     void everyWayOfClosingSaves();
     void emptiedFieldsAreStoredAsOneBlank();
     void savingRewritesBothFiles();
+    void options_data();
+    void options();
+    void keepingLogsIsAnOptionOfItsOwn();
     void writeFailures_data();
     void writeFailures();
     void addServer_data();
@@ -518,6 +522,61 @@ void TestSettings::savingRewritesBothFiles()
              QByteArray("\r\nAlfa\r\nalfa\r\nbeta\r\nm\xfasica\r\nzeta\r\n"));
 }
 
+void TestSettings::options_data()
+{
+    using Lines = QList<QByteArray>;
+    QTest::addColumn<Lines>("read");
+    QTest::addColumn<bool>("keepLogs");
+    QTest::addColumn<Lines>("writtenOff"); // the lines written back with the logs turned off
+    QTest::newRow("no file: on") << Lines{} << true << Lines{"GuardarConversaciones=0"};
+    QTest::newRow("off") << Lines{"GuardarConversaciones=0"} << false
+                         << Lines{"GuardarConversaciones=0"};
+    QTest::newRow("on") << Lines{"GuardarConversaciones=1"} << true
+                        << Lines{"GuardarConversaciones=0"};
+    QTest::newRow("a value not understood: on")
+        << Lines{"GuardarConversaciones=no"} << true << Lines{"GuardarConversaciones=0"};
+    QTest::newRow("the name alone, or a longer one, set nothing")
+        << Lines{"GuardarConversaciones", "GuardarConversacionesX=0"} << true
+        << Lines{"GuardarConversaciones", "GuardarConversacionesX=0", "GuardarConversaciones=0"};
+    QTest::newRow("the last line counts; one is written back, others' options kept")
+        << Lines{"Otra=\xff", "GuardarConversaciones=0", "", "GuardarConversaciones=1"} << true
+        << Lines{"Otra=\xff", "GuardarConversaciones=0", ""};
+}
+
+void TestSettings::options()
+{
+    using Lines = QList<QByteArray>;
+    QFETCH(Lines, read);
+    QFETCH(bool, keepLogs);
+    QFETCH(Lines, writtenOff);
+    QCOMPARE(ReadOptions(read).keepLogs, keepLogs);
+    QCOMPARE(OptionsLines(read, Options{false}), writtenOff);
+    QCOMPARE(ReadOptions(OptionsLines(read, Options{true})).keepLogs, true);
+}
+
+void TestSettings::keepingLogsIsAnOptionOfItsOwn()
+{
+    // On when nothing says otherwise; turned off, the options file says so and the settings
+    // file stays its five lines.
+    Dialog d;
+    d.form->open();
+    QVERIFY(d.form->CheckBox1->isChecked());
+    QCOMPARE(d.form->CheckBox1->text(), QStringLiteral("Guardar las conversaciones en el disco"));
+    d.form->CheckBox1->click();
+    d.form->BitBtn1->click();
+    QCOMPARE(d.read("Opciones.cfg"), QByteArray("GuardarConversaciones=0\r\n"));
+    QCOMPARE(d.read("ConfigIRC.cfg"), kPreviousConfig);
+    QVERIFY(!d.form->CurrentOptions().keepLogs);
+
+    // Read again when the dialog opens.
+    d.write("Opciones.cfg", "GuardarConversaciones=1\r\n");
+    d.form->open();
+    QVERIFY(d.form->CheckBox1->isChecked());
+    QVERIFY(d.form->CurrentOptions().keepLogs);
+    d.form->reject();
+    QCOMPARE(d.takeBoxes(), QStringList{});
+}
+
 void TestSettings::writeFailures_data()
 {
     QTest::addColumn<QString>("blocked"); // made a directory, or the whole directory removed
@@ -677,7 +736,7 @@ void TestSettings::layoutAndLabels()
     d.form->open();
     TForm3& form = *d.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Configuración"));
-    QCOMPARE(form.size(), QSize(268, 269));
+    QCOMPARE(form.size(), QSize(268, 293));
     QCOMPARE(form.PUPanel1->geometry(), QRect(8, 8, 250, 113));
     QCOMPARE(form.PUPanel1->AnchoTitulo(), 0);
     QCOMPARE(form.PUPanel1->AlturaCuerpo(), 113);
@@ -720,8 +779,8 @@ void TestSettings::tabOrder()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Edit1->setFocus();
-    const QList<QWidget*> order = {form.Edit2, form.Edit3,   form.Edit4,
-                                   form.Edit5, form.BitBtn1, form.ListBox1};
+    const QList<QWidget*> order = {form.Edit2,     form.Edit3,   form.Edit4,   form.Edit5,
+                                   form.CheckBox1, form.BitBtn1, form.ListBox1};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);

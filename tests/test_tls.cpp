@@ -42,8 +42,7 @@ QString Answer(QWidget* modal, const QString& answer)
 // Answers the next certificate question with the button named answer, keeping its text.
 void AnswerQuestion(const QString& answer, QString* text)
 {
-    AnswerNextModal([answer, text](QWidget* modal) { *text = Answer(modal, answer); },
-                    IsQuestion);
+    AnswerNextModal([answer, text](QWidget* modal) { *text = Answer(modal, answer); }, IsQuestion);
 }
 
 // A TLS server of the test's own: it greets each client with a lookup notice as soon as the
@@ -92,6 +91,7 @@ private slots:
     void replacedCertificateIsRefused();
     void nothingIsSentBeforeTheDecision_data();
     void nothingIsSentBeforeTheDecision();
+    void questionGoesWithItsConnection();
     void tlsFailureEndsTheConnection_data();
     void tlsFailureEndsTheConnection();
 
@@ -178,8 +178,9 @@ void TestTls::selfSignedIsAskedPinnedAndThenKnown()
     QVERIFY(question.contains(fingerprint));
     QCOMPARE(ReadTestFile(app.path(kPinsFile)),
              "localhost " + QByteArray::number(selfSigned_.TlsPort()) + " " + fingerprint + "\r\n");
-    QVERIFY(Shown(StatusWindow(app.frame())).constFirst().endsWith(
-        "; certificado de localhost aceptado por ti"));
+    QVERIFY(Shown(StatusWindow(app.frame()))
+                .constFirst()
+                .endsWith("; certificado de localhost aceptado por ti"));
     app.frame().Desconectar1->trigger();
 
     // The next connection goes on without a question (under another nick: the server may not
@@ -262,6 +263,45 @@ void TestTls::nothingIsSentBeforeTheDecision()
     }
 }
 
+void TestTls::questionGoesWithItsConnection()
+{
+    TlsPeer server(certificates_, "self");
+    AppFixture app;
+    QString end;
+    AnswerNextModal(
+        [&](QWidget* box) {
+            end = static_cast<QMessageBox*>(box)->text();
+            CloseModal(box);
+        },
+        [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) && !IsQuestion(modal); });
+    // The server gives up while the user reads the question. A question that outlives its
+    // connection is still there to answer once the end has been told.
+    bool outlived = false;
+    AnswerNextModal(
+        [&](QWidget* question) {
+            // The server sees the connection once the client's side of the handshake is done.
+            if (QTest::qWaitFor([&] { return !server.peer.isNull(); }, 5000))
+                server.peer->disconnectFromHost();
+            WhenReady(
+                question, [&] { return !end.isEmpty(); },
+                [&, question](bool) {
+                    outlived = true;
+                    Answer(question, "Confiar en este certificado");
+                });
+        },
+        IsQuestion);
+    app.setSettings("ircs://localhost", server.Port());
+    app.frame().Conectar1->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !end.isEmpty(); }, 5000));
+    QVERIFY(!outlived);
+    QCOMPARE(end, "El servidor localhost ha cerrado la conexión mientras se decidía si confiar en "
+                  "su certificado. No se ha enviado nada.");
+    QCOMPARE(server.received, QByteArray());
+    QVERIFY(!QFile::exists(app.path(kPinsFile)));
+    QVERIFY(app.frame().Conectar1->isEnabled());
+    QCOMPARE(app.frame().MDIChildCount(), 0);
+}
+
 void TestTls::tlsFailureEndsTheConnection_data()
 {
     QTest::addColumn<bool>("speaksTls");
@@ -279,9 +319,9 @@ void TestTls::tlsFailureEndsTheConnection()
     if (speaksTls) {
         server = std::make_unique<TlsPeer>(certificates_, "self");
         port = server->Port();
-        QVERIFY(WriteTestFile(app.path(kPinsFile),
-                              pins.arg(port, Fingerprint(certificates_.Certificate("self")))
-                                  .toUtf8()));
+        QVERIFY(
+            WriteTestFile(app.path(kPinsFile),
+                          pins.arg(port, Fingerprint(certificates_.Certificate("self"))).toUtf8()));
     } else {
         port = app.server.port();
     }
@@ -290,8 +330,8 @@ void TestTls::tlsFailureEndsTheConnection()
     app.setSettings("ircs://localhost", port);
     app.frame().Conectar1->trigger();
     if (speaksTls) {
-        QVERIFY(QTest::qWaitFor([&] { return app.frame().WSocket1->IsOpen() && server->peer; },
-                                5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return app.frame().WSocket1->IsOpen() && server->peer; }, 5000));
         // Bytes that are no TLS record, written under the server's encryption.
         const QByteArray damaged(64, '\x17');
         QCOMPARE(::write(int(server->peer->socketDescriptor()), damaged.data(), damaged.size()),
@@ -302,7 +342,8 @@ void TestTls::tlsFailureEndsTheConnection()
     }
     QVERIFY(QTest::qWaitFor([&] { return !end.isEmpty(); }, 5000));
     QVERIFY2(end.startsWith("Ha fallado el cifrado de la conexión con el servidor localhost en el "
-                            "puerto " + port + ": "),
+                            "puerto " +
+                            port + ": "),
              qPrintable(end));
     QVERIFY(app.frame().Conectar1->isEnabled());
     QCOMPARE(app.frame().MDIChildCount(), 0);

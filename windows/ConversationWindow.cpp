@@ -1,6 +1,8 @@
 // Conversation windows' caption and lifetime.
 #include "windows/ConversationWindow.h"
 
+#include "log/LogTail.h"
+#include "log/LogWriter.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -12,12 +14,16 @@
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
 namespace {
+
+// How many lines of its log a window that opens again shows.
+constexpr int kEarlierLines = 100;
 
 quint64 NextSerial()
 {
@@ -36,12 +42,57 @@ ConversationWindow::~ConversationWindow()
 {
     // Out of the list before the derived parts are gone, so no walk meets a half-window.
     host_.RemoveConversationWindow(this);
+    CloseLog();
 }
 
 void ConversationWindow::AppendLine(QByteArrayView line)
 {
-    Conversation()->Append(line);
+    ShowLine(line);
     SetMark(MarkAfterLine(Mark(), IsActive(), false));
+}
+
+void ConversationWindow::ShowLine(QByteArrayView line)
+{
+    Memo* conversation = Conversation();
+    const qsizetype first = conversation->LineCount();
+    conversation->Append(line);
+    LogWriter* logs = host_.Logs();
+    if (log_ < 0 || !logs)
+        return;
+    // The log gets the lines as the conversation keeps them: a piece with line breaks (the status
+    // window's received text) is as many lines.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const ConversationStore& store = conversation->Store();
+    for (qsizetype i = first; i < store.LineCount(); ++i)
+        logs->Append(log_, store.LineView(i), now);
+}
+
+void ConversationWindow::CloseLog()
+{
+    if (LogWriter* logs = host_.Logs(); logs && log_ >= 0)
+        logs->Close(log_);
+    log_ = -1;
+}
+
+void ConversationWindow::ShowEarlierTalk()
+{
+    LogWriter* logs = host_.Logs();
+    if (log_ < 0 || !logs)
+        return;
+    // What a window of the same conversation wrote last is on disk before it is read.
+    logs->Flush();
+    const LogTail tail = ReadLogTail(logs->Path(log_), kEarlierLines);
+    if (tail.lines.isEmpty())
+        return;
+    // Shown, not logged again: the log holds them already.
+    Memo* conversation = Conversation();
+    conversation->AppendAt("*** Conversación anterior",
+                           tail.lines.constFirst().time.toSecsSinceEpoch());
+    for (const LoggedLine& line : tail.lines)
+        conversation->AppendAt(line.bytes, line.time.toSecsSinceEpoch());
+    conversation->DimFirstLines(conversation->LineCount());
+    conversation->Append("*** Conversación actual, desde el " +
+                         LogTimePrefix(QDateTime::currentDateTime()).trimmed());
 }
 
 void ConversationWindow::MessageArrived(const QByteArray&, bool forUser)
@@ -78,6 +129,14 @@ void ConversationWindow::SetCaption(const QByteArray& caption)
     const QByteArray old = std::exchange(caption_, caption);
     host_.CaptionChanged(this, old);
     setWindowTitle(DecodeForDisplay(caption));
+    // The log follows the caption: a private window whose peer changed nick goes on in the log
+    // of the new nick.
+    const bool opening = log_ < 0;
+    CloseLog();
+    if (LogWriter* logs = host_.Logs(); logs && !retired_)
+        log_ = logs->Open(host_.LogServer(), caption_);
+    if (opening && kind_ != WindowKind::Status)
+        ShowEarlierTalk();
 }
 
 void ConversationWindow::Retire()
@@ -88,6 +147,7 @@ void ConversationWindow::Retire()
     // Out of the list at once, even where a dialog of its own holds the window longer: no walk
     // hands it a line, and the next message from its peer opens a new window.
     host_.RemoveConversationWindow(this);
+    CloseLog();
     hide();
     if (runningHandlers_ == 0)
         deleteLater();
@@ -213,8 +273,7 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
     }
     // Counted as they will go: one long line split in many pieces waits as long as a paste.
     if (lines.size() > kLinesWithoutAsking) {
-        if (!Confirm(PasteQuestion(lines.size(), caption_, host_.TimeToSend(lines))) ||
-            retired_)
+        if (!Confirm(PasteQuestion(lines.size(), caption_, host_.TimeToSend(lines))) || retired_)
             return;
     }
     // The history keeps each typed line as it was typed, once it is on its way.
@@ -239,14 +298,14 @@ bool ConversationWindow::DropWaitingLines()
     // Every line of the window that waited is gone: the echoes left are theirs.
     const WaitingEchoes::Dropped typed = echoes_.DropAll();
     if (dropped > 0)
-        Conversation()->Append(NotSentNotice(typed.lines, dropped));
+        ShowLine(NotSentNotice(typed.lines, dropped));
     return dropped > 0;
 }
 
 void ConversationWindow::LineWritten(quint64 tag)
 {
     if (std::optional<QByteArray> echo = echoes_.Written(tag))
-        Conversation()->Append(*echo);
+        ShowLine(*echo);
 }
 
 QLineEdit* ConversationWindow::InputField() const

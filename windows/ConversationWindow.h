@@ -15,6 +15,7 @@
 class ConversationWindow;
 class InputKeys;
 class InputStrip;
+class LogWriter;
 class Memo;
 class QLineEdit;
 
@@ -42,6 +43,10 @@ public:
     virtual qsizetype DropWaiting(quint64 owner) = 0;
     // How long from now until lines, sent after those waiting, will have gone.
     virtual qint64 TimeToSend(const QList<QByteArray>& lines) = 0;
+    // Where the conversations of this connection are logged, and the server their logs are kept
+    // under; nullptr while conversations are not kept on disk.
+    virtual LogWriter* Logs() = 0;
+    virtual QByteArray LogServer() const = 0;
 
 protected:
     ~ChatHost() = default;
@@ -119,6 +124,8 @@ protected:
     // conversation says how many lines typed they were, and in how many pieces. Returns whether
     // any was dropped.
     bool DropWaitingLines();
+    // Adds a line to the conversation and to the window's log.
+    void ShowLine(QByteArrayView line);
     // The nicks that complete prefix with Tab in the input field, in the order offered.
     virtual QList<QByteArray> CompletionsOf(QByteArrayView prefix) const;
     // Asks for a path (starting from the one chosen last) and writes the conversation there
@@ -134,10 +141,17 @@ private:
     InputKeys* inputKeys_ = nullptr;
     const WindowKind kind_;
     const quint64 serial_;
+    // A channel or private window shows the end of its log when it opens: the last lines, dimmed,
+    // between a heading and the time the new conversation begins.
+    void ShowEarlierTalk();
+    void CloseLog();
+
     QByteArray caption_;
     // The echoes of this window's lines still waiting to go, and how many lines were typed.
     WaitingEchoes echoes_;
     quint64 typedLines_ = 0;
+    // The handle of the window's log with the host's writer; -1 while it has none.
+    int log_ = -1;
     int runningHandlers_ = 0;
     bool closeAsked_ = false;
     bool retired_ = false;

@@ -77,6 +77,7 @@ void FindBar::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Escape:
         hide();
+        memo_->ReserveTop(0);
         emit Closed();
         break;
     default:
@@ -88,16 +89,19 @@ void FindBar::keyPressEvent(QKeyEvent* event)
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == memo_ && event->type() == QEvent::Resize)
+    if (watched == memo_ && event->type() == QEvent::Resize && !isHidden())
         Place();
     return QLineEdit::eventFilter(watched, event);
 }
 
 void FindBar::Place()
 {
-    // At the top right of the text, clear of the scroll bar.
-    const QRect area = memo_->TextArea();
-    const int width = std::min(kWidth, std::max(area.width() / 2, 80));
-    setGeometry(area.right() + 1 - width - kMargin, area.top() + kMargin, width,
-                sizeHint().height());
+    // At the top right of the text, clear of the scroll bar, in a band of its own above the
+    // text: a match on the first line shows wholly under it.
+    const int height = sizeHint().height();
+    memo_->ReserveTop(height + 2 * kMargin);
+    const QRect band = memo_->TopBand();
+    const int width = std::min(kWidth, std::max(band.width() / 2, 80));
+    setGeometry(band.right() + 1 - width - kMargin, band.top() + kMargin, width,
+                std::min(height, std::max(1, band.height() - 2 * kMargin)));
 }

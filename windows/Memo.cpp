@@ -106,11 +106,17 @@ Memo::Areas Memo::CurrentAreas() const
         areas.bar = QRect(inside.right() + 1 - barWidth, inside.top(), barWidth, inside.height());
         areas.text = inside.adjusted(0, 0, -barWidth, 0);
     }
+    if (reservedTop_ > 0) {
+        // The band over the text; at least half the text area stays for the text.
+        const int band = std::min(reservedTop_, areas.text.height() / 2);
+        areas.band = QRect(areas.text.topLeft(), QSize(areas.text.width(), band));
+        areas.text.setTop(areas.text.top() + band);
+    }
     if (showTimes_) {
         // As wide as the widest time, a margin on either side; the text moves over for it.
-        const int width = std::min(fontMetrics().horizontalAdvance(QStringLiteral("00:00")) +
-                                       2 * kMargin,
-                                   areas.text.width() / 2);
+        const int width =
+            std::min(fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 2 * kMargin,
+                     areas.text.width() / 2);
         areas.times = QRect(areas.text.topLeft(), QSize(width, areas.text.height()));
         areas.text.setLeft(areas.text.left() + width);
     }
@@ -128,6 +134,7 @@ void Memo::PlaceBar()
     frame_ = areas.frame;
     textArea_ = areas.text;
     timeMargin_ = areas.times;
+    topBand_ = areas.band;
     bar_->setGeometry(areas.bar);
 }
 
@@ -147,6 +154,20 @@ QSize Memo::minimumSizeHint() const
 
 void Memo::Append(QByteArrayView piece)
 {
+    ForgetLastLine();
+    store_.Append(piece);
+    ScheduleRefresh();
+}
+
+void Memo::AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch)
+{
+    ForgetLastLine();
+    store_.AppendAt(piece, secondsSinceEpoch);
+    ScheduleRefresh();
+}
+
+void Memo::ForgetLastLine()
+{
     // The last line may have been waiting for the rest of a character: it is shown anew. Its
     // pieces are at most as many as its bytes allow, whether or not its text is still kept.
     if (const qsizetype last = LineCount() - 1; last >= 0) {
@@ -156,14 +177,19 @@ void Memo::Append(QByteArrayView piece)
         for (qsizetype k = 0; k <= (store_.LineSize(last) + 4) / kPieceLength; ++k)
             layouts_.remove({last, k});
     }
-    store_.Append(piece);
-    ScheduleRefresh();
+}
+
+void Memo::DimFirstLines(qsizetype count)
+{
+    dimmedLines_ = count;
+    update();
 }
 
 void Memo::Clear()
 {
     const bool hadText = LineCount() > 0;
     store_.Clear();
+    dimmedLines_ = 0;
     ForgetLayouts();
     following_ = true;
     top_ = {};
@@ -193,6 +219,16 @@ void Memo::ScrollToPlace(Place place)
     SetTop(top);
 }
 
+void Memo::ReserveTop(int height)
+{
+    if (reservedTop_ == height)
+        return;
+    reservedTop_ = height;
+    PlaceBar();
+    Relayout();
+    update();
+}
+
 void Memo::ShowTimes(bool show)
 {
     if (showTimes_ == show)
@@ -219,9 +255,8 @@ bool Memo::event(QEvent* event)
         return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QPoint at = help->pos();
-    const std::optional<qsizetype> line = (textArea_.contains(at) || timeMargin_.contains(at))
-                                              ? LineAtHeight(at.y())
-                                              : std::nullopt;
+    const std::optional<qsizetype> line =
+        (textArea_.contains(at) || timeMargin_.contains(at)) ? LineAtHeight(at.y()) : std::nullopt;
     if (line)
         QToolTip::showText(help->globalPos(), FullTime(store_.LineTime(*line)), this);
     else
@@ -282,6 +317,7 @@ void Memo::PaintFrame(QPainter& painter)
     painter.fillRect(rect(), palette().brush(QPalette::Window));
     const QStyleOptionFrame option = FrameOption(this, frame_);
     style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
+    painter.fillRect(topBand_, palette().brush(QPalette::Base));
     painter.restore();
 }
 
@@ -450,6 +486,17 @@ void Memo::PaintPiece(QPainter& painter, qsizetype line, qsizetype start, QTextL
             range.format.setForeground(palette().brush(QPalette::HighlightedText));
             selection.append(range);
         }
+    }
+    if (line < dimmedLines_) {
+        // Earlier talk: halfway between the text's colour and the background's.
+        const QColor text = palette().color(QPalette::Text);
+        const QColor base = palette().color(QPalette::Base);
+        painter.save();
+        painter.setPen(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                              (text.blue() + base.blue()) / 2));
+        layout->draw(&painter, at, selection);
+        painter.restore();
+        return;
     }
     layout->draw(&painter, at, selection);
 }

@@ -41,6 +41,10 @@ public:
     QByteArray Text() const { return store_.Text(); }
     // Appends one piece; line breaks inside it are kept.
     void Append(QByteArrayView piece);
+    // Appends one piece as arrived at secondsSinceEpoch: earlier talk read back from a log.
+    void AppendAt(QByteArrayView piece, qint64 secondsSinceEpoch);
+    // Shows the first count lines dimmed, as earlier talk; the rest as usual.
+    void DimFirstLines(qsizetype count);
     void Clear();
 
     qsizetype LineCount() const { return store_.LineCount(); }
@@ -69,6 +73,11 @@ public:
     void ShowTimes(bool show);
     // The margin's rectangle; empty while the times are not shown.
     QRect TimeMargin() const { return timeMargin_; }
+    // Keeps a band of the given height free at the top of the text area, for a field that
+    // stands over the conversation (the find field): no text is hidden under it. 0 frees it.
+    void ReserveTop(int height);
+    // The band kept free at the top; empty while none is.
+    QRect TopBand() const { return topBand_; }
     // The line whose rows lie at height y (in the view's coordinates), or nullopt.
     std::optional<qsizetype> LineAtHeight(int y);
 
@@ -139,9 +148,12 @@ private:
         QRect text;
         QRect bar;
         QRect times;
+        QRect band;
     };
     Areas CurrentAreas() const;
     void PlaceBar();
+    // The last line may wait for the rest of a character: what was laid out of it goes.
+    void ForgetLastLine();
     void PaintFrame(QPainter& painter);
     void PaintTimes(QPainter& painter);
 
@@ -177,6 +189,9 @@ private:
     QRect frame_;
     QRect timeMargin_;
     bool showTimes_ = false;
+    QRect topBand_;
+    qsizetype dimmedLines_ = 0;
+    int reservedTop_ = 0;
     ConversationStore store_;
     QCache<qsizetype, LineView> views_;
     std::unique_ptr<LineView> hugeView_;

@@ -75,8 +75,8 @@ void TForm2::ListBox1DblClick()
         return;
     auto* window = new TForm4(host_, WindowKind::Private);
     ownedPrivates_.emplace_back(window);
+    // A new window: its conversation is empty, or shows where the last one with this nick ended.
     window->SetCaption(nick);
-    window->ClearConversation();
     host_.BringToFront(window);
 }
 

@@ -1,0 +1,88 @@
+// Keeps every conversation window's lines in its log on disk, written on a thread of its own.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One writer serves every window of the client. A window calls Open when it opens (or when its
+// caption changes: Close, then Open with the new caption), Append for each line it shows, and
+// Close when it goes. Append only copies the line into the batch waiting for the writer's
+// thread: no file is touched on the caller's thread. The thread writes the batch at least every
+// interval (a second), at once on Close and Flush, and when much waits; the destructor writes
+// everything left and closes every log still open. Each write opens the file, appends and
+// closes it, so a thousand windows hold no file open. Windows whose captions fold to the same
+// log (#Linux, #linux) share the file; their lines go in whole, in the order appended. Every
+// member may be called from any thread.
+//
+// Logs go to LogFilePath(settingsFolder, server, caption); the folders are made 0700 and the
+// files 0600. Each log starts with LogOpenedLine and ends with LogClosedLine. When a log cannot
+// be written (its folder cannot be made, the disk is full, the path is not a plain file),
+// WriteFailed tells that window once, and its further lines are dropped; the others go on.
+class LogWriter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LogWriter(const QString& settingsFolder,
+                       std::chrono::milliseconds interval = std::chrono::seconds(1));
+    // Writes what waits and closes the logs still open.
+    ~LogWriter() override;
+
+    // Starts the log of the window captioned caption on server (the host without "ircs://"),
+    // appending to what the file holds. The handle is never given again.
+    int Open(QByteArrayView server, QByteArrayView caption);
+    // One line of the window, as its conversation keeps it (any bytes, any length), and the
+    // second it arrived. A piece of several lines is best handed line by line: a CR, LF or NUL
+    // left inside is written as a blank. Ignored for a handle that is closed, failed or was
+    // never given.
+    void Append(int handle, QByteArrayView line, qint64 secondsSinceEpoch);
+    // Ends the log; it is written at once, without waiting for the caller.
+    void Close(int handle);
+    // Waits until everything appended so far is on disk (or failed): for the end of a
+    // connection, and before reading a log that another open window also writes.
+    void Flush();
+
+    // The file the handle's lines go to (for ReadLogTail); empty for a handle never given.
+    QString Path(int handle) const;
+
+signals:
+    // A Spanish line for the status window: which file could not be written and why. Sent
+    // once per handle, from the writer's thread: connect with a receiver on the GUI thread.
+    void WriteFailed(int handle, const QByteArray& line);
+
+private:
+    struct Log;
+    struct Batch;
+    enum class ItemKind : int;
+
+    struct Failure;
+
+    void Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch);
+    void Run();
+    // Writes a batch on the writer's thread; the logs that failed now, with what to tell.
+    std::vector<Failure> Write(const Batch& batch);
+
+    const QString settingsFolder_;
+    const std::chrono::milliseconds interval_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    std::vector<std::unique_ptr<Log>> logs_;
+    std::unique_ptr<Batch> pending_;
+    quint64 appendedItems_ = 0;
+    quint64 writtenItems_ = 0;
+    bool wakeNow_ = false;
+    bool stop_ = false;
+    // The folders known to be there (the writer's thread alone uses it).
+    QSet<QString> madeFolders_;
+    std::thread thread_;
+};
