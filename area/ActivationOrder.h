@@ -8,8 +8,7 @@
 // activating a recently used window, cycling and taking out the oldest or the newest cost the
 // same however many windows there are; only a window deep in the middle costs a walk, from
 // the nearer end.
-template <typename Window>
-class ActivationOrder {
+template <typename Window> class ActivationOrder {
 public:
     int Count() const { return static_cast<int>(windows_.size()); }
     // Position i counted from the most recently activated (0); Window{} at or beyond Count().

@@ -20,7 +20,8 @@ MinimizedGrid MinimizedLayout(const AreaMeasures& measures, int used)
 {
     const int width = std::max(1, measures.area.width());
     const int fitColumns = std::max(1, width / std::max(1, measures.minimized.width()));
-    const int fitRows = std::max(1, measures.area.height() / std::max(1, measures.minimized.height()));
+    const int fitRows =
+        std::max(1, measures.area.height() / std::max(1, measures.minimized.height()));
     if (CeilDiv(std::max(1, used), fitColumns) <= fitRows)
         return {fitColumns, measures.minimized.width()};
     // Narrower places, so that as many rows as fit hold them all.
@@ -80,34 +81,45 @@ std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
         return {};
     QSize smallest = Smallest(measures, free);
     const int step = std::max(1, measures.titleBar);
-    const int columns = CeilDiv(count, StepsPerColumn(measures, free));
-    const int rows = CeilDiv(count, columns);
     // What a window of an earlier column keeps in sight of its title bar: the system menu and
     // some caption.
     int reach = measures.captionLeft + measures.grab;
+    // Crowded, the last column's windows are made narrower, down to a title bar with caption
+    // to grab and its buttons.
+    const int narrowest = std::min(smallest.width(), reach + measures.captionRight);
+    const int mostColumns = std::max(1, (free.width() - narrowest) / reach + 1);
+    int perColumn = StepsPerColumn(measures, free);
+    if (CeilDiv(count, perColumn) > mostColumns) {
+        // More windows than the columns that fit hold: lower windows, down to a title bar, so
+        // that a column holds more steps.
+        const int lowest = std::min(smallest.height(), measures.minimized.height());
+        const int rowsNeeded = CeilDiv(count, mostColumns);
+        smallest.setHeight(std::max(lowest, free.height() - (rowsNeeded - 1) * step));
+        perColumn = std::max(1, (free.height() - smallest.height()) / step + 1);
+    }
+    const int columns = CeilDiv(count, perColumn);
+    const int rows = CeilDiv(count, columns);
+    int room = free.width() - smallest.width() - (columns - 1) * reach;
+    if (room < 0) {
+        smallest.setWidth(std::max(free.width() - (columns - 1) * reach, narrowest));
+        room = free.width() - smallest.width() - (columns - 1) * reach;
+    }
+    // The steps to the right share the width that the columns leave, in one column as in many:
+    // the last window of the last column keeps the smallest width inside free.
     int across = step;
-    if (columns > 1) {
-        int room = free.width() - smallest.width() - (columns - 1) * reach;
-        if (room < 0) {
-            // Crowded: the last column's windows are made narrower, down to a title bar with
-            // caption to grab and its buttons.
-            smallest.setWidth(std::max(free.width() - (columns - 1) * reach,
-                                       std::min(smallest.width(), reach + measures.captionRight)));
-            room = free.width() - smallest.width() - (columns - 1) * reach;
-        }
-        if (room < 0) {
-            across = 0;
-            reach = std::max(0, (free.width() - smallest.width()) / (columns - 1));
-        } else if (rows > 1) {
-            across = std::min(step, room / (columns * (rows - 1)));
-        }
+    if (room < 0) {
+        across = 0;
+        reach = std::max(0, (free.width() - smallest.width()) / (columns - 1));
+    } else if (rows > 1) {
+        across = std::min(step, room / (columns * (rows - 1)));
     }
     const int columnWidth = (rows - 1) * across + reach;
     std::vector<QRect> places;
     places.reserve(sizes.size());
     for (int i = 0; i < count; ++i) {
         const int row = i % rows;
-        const QPoint at = free.topLeft() + QPoint((i / rows) * columnWidth + row * across, row * step);
+        const QPoint at =
+            free.topLeft() + QPoint((i / rows) * columnWidth + row * across, row * step);
         places.emplace_back(at, FittedSize(sizes[i], smallest, free, at));
     }
     return places;
@@ -208,8 +220,8 @@ QRect SizedInReach(const AreaMeasures& measures, const QRect& window, Qt::Edges 
 {
     QRect kept = window;
     if (edges & Qt::TopEdge)
-        kept.setTop(std::clamp(kept.top(), 0, std::max(0, std::min(HighestTop(measures),
-                                                                   kept.bottom()))));
+        kept.setTop(
+            std::clamp(kept.top(), 0, std::max(0, std::min(HighestTop(measures), kept.bottom()))));
     if (edges & Qt::LeftEdge) {
         // The buttons stay at the right edge: the caption starts captionLeft from the left one.
         const int highest = measures.area.width() - measures.grab - measures.captionLeft;

@@ -33,9 +33,11 @@ QRect AboveMinimized(const AreaMeasures& measures, int used);
 
 // The cascade in free: sizes are the windows' own, the least recently activated first. Each is
 // a title bar lower and to the right of the one before and made small enough to lie inside
-// free. When free cannot hold another step a new column starts to the right, far enough that
-// the windows of the column before keep caption to grab; with many columns the steps to the
-// right get shorter, and when even that is not enough the last column's windows get narrower.
+// free. When free's height cannot hold another step a new column starts to the right, far
+// enough that the windows of the column before keep caption to grab. The steps to the right
+// get shorter where free's width cannot hold them, in one column as in many; when the columns
+// that fit cannot hold every window the windows get lower, down to a title bar, and when even
+// that is not enough the last column's windows get narrower.
 std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
                            const std::vector<QSize>& sizes);
 // A new window: its size where that fits, at cascade step number step in one column that

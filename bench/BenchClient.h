@@ -19,10 +19,11 @@
 // joining: the channel's messages land there).
 class BenchClient {
 public:
-    BenchClient(Application& app, const TrafficServer& server)
-        : written_(WriteSettingsFiles(dir_.path(), server.Port(), "pepe",
-                                      server.Tls().IsValid() ? server.Tls().Fingerprint()
-                                                             : QByteArray())),
+    // keepLogs: the conversations are logged on disk, as the client does unless told not to.
+    BenchClient(Application& app, const TrafficServer& server, bool keepLogs = true)
+        : written_(WriteSettingsFiles(
+              dir_.path(), server.Port(), "pepe",
+              server.Tls().IsValid() ? server.Tls().Fingerprint() : QByteArray(), keepLogs)),
           forms_(dir_.path())
     {
         forms_.Form1.resize(1024, 700);

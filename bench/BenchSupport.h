@@ -234,17 +234,20 @@ inline long StatusKiB(const char* field)
 // lists. With a fingerprint, it connects with TLS and has that certificate pinned, so that it
 // asks nothing. False when one cannot be written.
 inline bool WriteSettingsFiles(const QString& directory, int port, const QByteArray& nick,
-                               const QByteArray& pinned = {})
+                               const QByteArray& pinned = {}, bool keepLogs = true)
 {
     const QByteArray host = pinned.isEmpty() ? "127.0.0.1" : "ircs://127.0.0.1";
     const QByteArray config =
         host + "\r\n" + QByteArray::number(port) + "\r\n" + nick + "\r\nyo\r\nYo Mismo\r\n";
     const QByteArray pins =
         pinned.isEmpty() ? QByteArray() : "127.0.0.1 " + QByteArray::number(port) + " " + pinned;
-    for (const auto& [name, bytes] : {std::pair{"ConfigIRC.cfg", config},
-                                      {"Servidores.cfg", QByteArray()},
-                                      {"Canales.cfg", QByteArray()},
-                                      {"Certificados.cfg", pins}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"ConfigIRC.cfg", config},
+          {"Servidores.cfg", QByteArray()},
+          {"Canales.cfg", QByteArray()},
+          {"Certificados.cfg", pins},
+          {"Opciones.cfg", keepLogs ? QByteArray("GuardarConversaciones=1")
+                                    : QByteArray("GuardarConversaciones=0")}}) {
         QFile file(QDir(directory).filePath(QString::fromLatin1(name)));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;

@@ -1,7 +1,8 @@
 // Flood benchmark: lines per second taken in and shown, memory, the longest stall, and how fast
 // a view of the flood jumps to its top and to any place.
-// Usage: flood [tls] [talk] [lines [seconds]]   With tls, the flood comes over an encrypted
-// loopback connection. With talk, its lines are made up like a conversation (many nicks,
+// Usage: flood [nolog] [tls] [talk] [lines [seconds]]   With nolog, the conversations are not
+// logged on disk (they are by default, as in the client). With tls, the flood comes over an
+// encrypted loopback connection. With talk, its lines are made up like a conversation (many nicks,
 // varied words and lengths) rather than numbered copies of one line, which compress far less.
 // With seconds, the windows stay open that long after the flood, to be looked at.
 // Without an argument it runs itself for 100000 and for 1000000 lines, for 1000000 lines of talk,
@@ -87,7 +88,7 @@ void ReportJumps(Memo* memo, const char* name)
                 name, top, slowest);
 }
 
-int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talking)
+int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talking, bool keepLogs)
 {
     TlsIdentity identity;
     if (tls && !(identity = TlsIdentity::Make()).IsValid()) {
@@ -100,7 +101,7 @@ int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talkin
             return NextBatch(i, lines, made);
         },
         identity);
-    BenchClient client(app, server);
+    BenchClient client(app, server, keepLogs);
     if (!client.Connected())
         return 1;
     Memo* memo = client.Status();
@@ -135,8 +136,7 @@ int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talkin
                 peak / 1024.0, rssAfter / 1024.0, rssBefore / 1024.0,
                 (rssAfter - rssBefore) * 1024.0 / lines);
     std::printf("  text: %.1f MiB stored (%.1f bytes/line), %.1f MiB held (%.1f bytes/line)\n",
-                stored / 1048576.0, double(stored) / lines, held / 1048576.0,
-                double(held) / lines);
+                stored / 1048576.0, double(stored) / lines, held / 1048576.0, double(held) / lines);
     ReportJumps(memo, "status");
     ReportJumps(channel, "channel");
 
@@ -183,11 +183,13 @@ int main(int argc, char** argv)
         }
         return given;
     };
+    const bool keepLogs = !option("nolog");
     const bool tls = option("tls");
     const bool talking = option("talk");
     if (argc > 1)
-        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0, tls, talking);
+        return RunFlood(app, std::atoi(argv[1]), argc > 2 ? std::atoi(argv[2]) : 0, tls, talking,
+                        keepLogs);
 
-    return RunInFreshProcesses(
-        {{"100000"}, {"1000000"}, {"talk", "1000000"}, {"tls", "100000"}}, 300000);
+    return RunInFreshProcesses({{"100000"}, {"1000000"}, {"talk", "1000000"}, {"tls", "100000"}},
+                               300000);
 }

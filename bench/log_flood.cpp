@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -31,6 +32,26 @@ qint64 ThreadCpuNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// How many times this thread gave up the processor: waiting (for the writer's lock), and taken
+// from it for another program. Long calls with switches of the second kind only waited for the
+// processor, not for the writer.
+struct Switches {
+    long waits = 0;
+    long preemptions = 0;
+
+    static Switches Now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {usage.ru_nvcsw, usage.ru_nivcsw};
+    }
+    void Add(const Switches& before, const Switches& after)
+    {
+        waits += after.waits - before.waits;
+        preemptions += after.preemptions - before.preemptions;
+    }
+};
+
 qint64 FolderBytes(const QString& path)
 {
     qint64 bytes = 0;
@@ -46,6 +67,7 @@ void RunFlood(int lines)
     QElapsedTimer wall;
     qint64 callingNs = 0;
     qint64 callingCpuNs = 0;
+    Switches switches;
     qint64 longestNs = 0;
     qint64 flushNs = 0;
     {
@@ -65,6 +87,7 @@ void RunFlood(int lines)
             }
             const qint64 second = QDateTime::currentSecsSinceEpoch();
             const qint64 cpuBefore = ThreadCpuNs();
+            const Switches switchesBefore = Switches::Now();
             for (int i = 0; i < count; ++i) {
                 QElapsedTimer call;
                 call.start();
@@ -75,6 +98,7 @@ void RunFlood(int lines)
                 longestNs = std::max(longestNs, ns);
             }
             callingCpuNs += ThreadCpuNs() - cpuBefore;
+            switches.Add(switchesBefore, Switches::Now());
         }
         QElapsedTimer flush;
         flush.start();
@@ -88,8 +112,10 @@ void RunFlood(int lines)
                     callingCpuNs / 1e6, double(callingCpuNs) / lines, longestNs / 1e6,
                     flushNs / 1e6, wall.nsecsElapsed() / 1e6);
     }
-    std::printf("  %.1f MiB written\n",
-                FolderBytes(dir.filePath("Registros/127.0.0.1")) / 1048576.0);
+    std::printf("  %.1f MiB written; while it appended, the thread waited %ld times and was "
+                "preempted %ld times\n",
+                FolderBytes(dir.filePath("Registros/127.0.0.1")) / 1048576.0, switches.waits,
+                switches.preemptions);
 }
 
 } // namespace

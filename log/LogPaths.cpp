@@ -103,3 +103,8 @@ QString LogFilePath(const QString& settingsFolder, QByteArrayView server, QByteA
 {
     return LogFolder(settingsFolder, server) + '/' + LogFileName(caption);
 }
+
+QString StatusLogFilePath(const QString& settingsFolder, QByteArrayView server)
+{
+    return LogFolder(settingsFolder, server) + QStringLiteral("/Estado.log");
+}

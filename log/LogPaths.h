@@ -20,3 +20,8 @@ QString LogFileName(QByteArrayView caption);
 
 // The full path of a window's log: LogFolder(...) + "/" + LogFileName(caption).
 QString LogFilePath(const QString& settingsFolder, QByteArrayView server, QByteArrayView caption);
+
+// The status window's log: "Estado.log" in the server's folder. No window's caption gives that
+// name, since names made safe hold no capital letter: a channel named "#Status" has a log of
+// its own.
+QString StatusLogFilePath(const QString& settingsFolder, QByteArrayView server);

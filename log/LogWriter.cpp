@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -25,42 +26,8 @@ struct LogWriter::Log {
     bool open = true;
     // A write failed and the window was told (the writer's thread alone reads and sets it).
     bool failed = false;
-};
-
-// When this many bytes or lines wait, the writer is woken before its interval ends.
-constexpr qsizetype kWakeBytes = 512 * 1024;
-constexpr size_t kWakeItems = 8192;
-
-struct LogWriter::Batch {
-    struct Item {
-        Log* log;
-        ItemKind kind;
-        qint64 seconds;
-        qsizetype offset;
-        qsizetype length;
-    };
-
-    // Room for twice what wakes the writer, so a flood fills memory that is already there:
-    // growing a batch would copy it and touch fresh pages, a stall of milliseconds.
-    Batch()
-    {
-        text.reserve(2 * kWakeBytes);
-        items.reserve(2 * kWakeItems);
-    }
-    bool Full() const { return text.size() >= kWakeBytes || items.size() >= kWakeItems; }
-    // Empties it for reuse, keeping its room unless a huge line made it far larger.
-    void Empty()
-    {
-        if (text.capacity() > 8 * kWakeBytes)
-            text = QByteArray();
-        text.resize(0);
-        text.reserve(2 * kWakeBytes);
-        items.clear();
-    }
-
-    // The bytes of every line, one after the other; each item says where its own lie.
-    QByteArray text;
-    std::vector<Item> items;
+    // Counted among the windows on its path until its window closes it (guarded by the mutex).
+    bool counted = true;
 };
 
 struct LogWriter::Failure {
@@ -68,7 +35,37 @@ struct LogWriter::Failure {
     QByteArray line;
 };
 
+struct LogWriter::Chunk {
+    std::unique_ptr<char[]> bytes;
+    qsizetype size = 0;
+    qsizetype used = 0;
+};
+
 namespace {
+
+// A batch is kept in chunks of this size, which go back to the spare ones once written: a
+// flood fills memory that is already there. Growing one buffer instead would copy it into fresh
+// pages on the appending thread, where a page touched for the first time is dear.
+constexpr qsizetype kChunkBytes = 128 * 1024;
+// The writer is woken when a batch takes more chunks than this, before its interval ends.
+constexpr size_t kWakeChunks = 4;
+// Spare chunks made (and touched) by the writer's thread when it starts, and the most kept.
+constexpr size_t kFirstSpareChunks = 8;
+constexpr size_t kMostSpareChunks = 32;
+
+// What comes before each item's bytes in a chunk.
+struct ItemHead {
+    void* log;
+    qint64 seconds;
+    qsizetype length;
+    int kind;
+};
+
+// An item's room in a chunk: its head and its bytes, up to a multiple of 8.
+qsizetype ItemBytes(qsizetype length)
+{
+    return qsizetype(sizeof(ItemHead)) + ((length + 7) & ~qsizetype(7));
+}
 
 // The reason for a failed file operation, in Spanish.
 QByteArray Reason(int error)
@@ -166,7 +163,7 @@ QByteArray AppendToFile(const QString& path, const QByteArray& bytes, bool after
 } // namespace
 
 LogWriter::LogWriter(const QString& settingsFolder, std::chrono::milliseconds interval)
-    : settingsFolder_(settingsFolder), interval_(interval), pending_(std::make_unique<Batch>())
+    : settingsFolder_(settingsFolder), interval_(interval)
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -178,7 +175,7 @@ LogWriter::~LogWriter()
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const std::unique_ptr<Log>& log : logs_)
             if (log->open)
-                pending_->items.push_back({log.get(), ItemKind::Closed, now, 0, 0});
+                Put(log.get(), ItemKind::Closed, {}, now);
         stop_ = true;
     }
     wake_.notify_one();
@@ -187,13 +184,25 @@ LogWriter::~LogWriter()
 
 int LogWriter::Open(QByteArrayView server, QByteArrayView caption)
 {
+    const QString folder = LogFolder(settingsFolder_, server);
+    return OpenPath(folder, folder + '/' + LogFileName(caption));
+}
+
+int LogWriter::OpenStatus(QByteArrayView server)
+{
+    return OpenPath(LogFolder(settingsFolder_, server), StatusLogFilePath(settingsFolder_, server));
+}
+
+int LogWriter::OpenPath(const QString& folder, const QString& path)
+{
     auto log = std::make_unique<Log>();
-    log->folder = LogFolder(settingsFolder_, server);
-    log->path = log->folder + '/' + LogFileName(caption);
+    log->folder = folder;
+    log->path = path;
     int handle;
     {
         std::lock_guard lock(mutex_);
         handle = log->handle = int(logs_.size());
+        ++windowsOnPath_[path];
         logs_.push_back(std::move(log));
     }
     Enqueue(handle, ItemKind::Opened, {}, QDateTime::currentSecsSinceEpoch());
@@ -207,6 +216,15 @@ void LogWriter::Append(int handle, QByteArrayView line, qint64 secondsSinceEpoch
 
 void LogWriter::Close(int handle)
 {
+    {
+        std::lock_guard lock(mutex_);
+        if (handle >= 0 && handle < int(logs_.size()) &&
+            std::exchange(logs_[handle]->counted, false)) {
+            const auto on = windowsOnPath_.find(logs_[handle]->path);
+            if (--*on == 0)
+                windowsOnPath_.erase(on);
+        }
+    }
     Enqueue(handle, ItemKind::Closed, {}, QDateTime::currentSecsSinceEpoch());
 }
 
@@ -215,15 +233,31 @@ void LogWriter::Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 s
     std::lock_guard lock(mutex_);
     if (handle < 0 || handle >= int(logs_.size()) || !logs_[handle]->open)
         return;
-    Log* log = logs_[handle].get();
+    Put(logs_[handle].get(), kind, line, secondsSinceEpoch);
+}
+
+void LogWriter::Put(Log* log, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch)
+{
     if (kind == ItemKind::Closed)
         log->open = false;
-    Batch& batch = *pending_;
-    batch.items.push_back({log, kind, secondsSinceEpoch, batch.text.size(), line.size()});
-    batch.text += line;
-    ++appendedItems_;
-    // A closed log is written at once; a flood wakes the writer each time a batch is full.
-    if (kind == ItemKind::Closed || (!wakeNow_ && batch.Full())) {
+    const qsizetype need = ItemBytes(line.size());
+    if (pending_.empty() || pending_.back().size - pending_.back().used < need) {
+        if (need <= kChunkBytes && !spare_.empty()) {
+            pending_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            const qsizetype size = std::max(need, kChunkBytes);
+            pending_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+        }
+    }
+    Chunk& chunk = pending_.back();
+    const ItemHead head{log, secondsSinceEpoch, line.size(), int(kind)};
+    std::memcpy(chunk.bytes.get() + chunk.used, &head, sizeof head);
+    if (!line.isEmpty())
+        std::memcpy(chunk.bytes.get() + chunk.used + sizeof head, line.data(), line.size());
+    chunk.used += need;
+    // A closed log is written at once, and a flood wakes the writer before its interval ends.
+    if (kind == ItemKind::Closed || (!wakeNow_ && pending_.size() > kWakeChunks)) {
         wakeNow_ = true;
         wake_.notify_one();
     }
@@ -232,10 +266,18 @@ void LogWriter::Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 s
 void LogWriter::Flush()
 {
     std::unique_lock lock(mutex_);
-    const quint64 target = appendedItems_;
+    // The next batch the writer takes holds everything appended so far.
+    const quint64 target = batchesTaken_ + 1;
     wakeNow_ = true;
     wake_.notify_one();
-    written_.wait(lock, [&] { return writtenItems_ >= target; });
+    written_.wait(lock, [&] { return batchesWritten_ >= target; });
+}
+
+bool LogWriter::SharedWithAnotherWindow(int handle) const
+{
+    std::lock_guard lock(mutex_);
+    return handle >= 0 && handle < int(logs_.size()) &&
+           windowsOnPath_.value(logs_[handle]->path) > 1;
 }
 
 QString LogWriter::Path(int handle) const
@@ -246,32 +288,45 @@ QString LogWriter::Path(int handle) const
 
 void LogWriter::Run()
 {
-    // The batch being written; then emptied, it takes the place of the one filled meanwhile.
-    auto writing = std::make_unique<Batch>();
+    // Spare chunks touched here, so the first lines of a flood find their pages there.
+    for (size_t i = 0; i < kFirstSpareChunks; ++i) {
+        Chunk chunk{std::make_unique<char[]>(kChunkBytes), kChunkBytes, 0};
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(chunk));
+    }
+    std::vector<Chunk> writing;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, interval_, [this] { return wakeNow_ || stop_; });
         wakeNow_ = false;
         const bool stopping = stop_;
         std::swap(writing, pending_);
+        const quint64 batch = ++batchesTaken_;
         lock.unlock();
-        const std::vector<Failure> failures = Write(*writing);
+        const std::vector<Failure> failures = Write(writing);
         // Told before Flush returns, so a caller that flushed finds the report posted.
         for (const Failure& failure : failures)
             emit WriteFailed(failure.log->handle, failure.line);
-        const size_t items = writing->items.size();
-        writing->Empty();
         lock.lock();
         for (const Failure& failure : failures)
             failure.log->open = false;
-        writtenItems_ += items;
+        for (Chunk& chunk : writing) {
+            chunk.used = 0;
+            if (chunk.size == kChunkBytes && spare_.size() < kMostSpareChunks)
+                spare_.push_back(std::move(chunk));
+        }
+        batchesWritten_ = batch;
         written_.notify_all();
         if (stopping)
             return;
+        // Chunks not kept (a huge line's, or beyond the most kept) are freed without the lock.
+        lock.unlock();
+        writing.clear();
+        lock.lock();
     }
 }
 
-std::vector<LogWriter::Failure> LogWriter::Write(const Batch& batch)
+std::vector<LogWriter::Failure> LogWriter::Write(const std::vector<Chunk>& batch)
 {
     // What goes to each file, and which logs it is written for.
     struct File {
@@ -283,30 +338,36 @@ std::vector<LogWriter::Failure> LogWriter::Write(const Batch& batch)
     std::map<QString, File> files;
     qint64 prefixSeconds = 0;
     QByteArray prefix;
-    for (const Batch::Item& item : batch.items) {
-        if (item.log->failed)
-            continue;
-        File& file = files[item.log->path];
-        file.folder = item.log->folder;
-        if (std::find(file.logs.begin(), file.logs.end(), item.log) == file.logs.end())
-            file.logs.push_back(item.log);
-        switch (item.kind) {
-        case ItemKind::Opened:
-            file.opened = true;
-            file.bytes += LogOpenedLine(QDateTime::fromSecsSinceEpoch(item.seconds));
-            break;
-        case ItemKind::Line:
-            // A flood brings many lines a second: one prefix serves them all.
-            if (prefix.isEmpty() || item.seconds != prefixSeconds) {
-                prefix = LogTimePrefix(QDateTime::fromSecsSinceEpoch(item.seconds));
-                prefixSeconds = item.seconds;
+    for (const Chunk& chunk : batch) {
+        for (qsizetype at = 0; at < chunk.used;) {
+            ItemHead head;
+            std::memcpy(&head, chunk.bytes.get() + at, sizeof head);
+            const QByteArrayView line(chunk.bytes.get() + at + sizeof head, head.length);
+            at += ItemBytes(head.length);
+            Log* log = static_cast<Log*>(head.log);
+            if (log->failed)
+                continue;
+            File& file = files[log->path];
+            file.folder = log->folder;
+            if (std::find(file.logs.begin(), file.logs.end(), log) == file.logs.end())
+                file.logs.push_back(log);
+            switch (ItemKind(head.kind)) {
+            case ItemKind::Opened:
+                file.opened = true;
+                file.bytes += LogOpenedLine(QDateTime::fromSecsSinceEpoch(head.seconds));
+                break;
+            case ItemKind::Line:
+                // A flood brings many lines a second: one prefix serves them all.
+                if (prefix.isEmpty() || head.seconds != prefixSeconds) {
+                    prefix = LogTimePrefix(QDateTime::fromSecsSinceEpoch(head.seconds));
+                    prefixSeconds = head.seconds;
+                }
+                AppendLogLine(file.bytes, prefix, line);
+                break;
+            case ItemKind::Closed:
+                file.bytes += LogClosedLine(QDateTime::fromSecsSinceEpoch(head.seconds));
+                break;
             }
-            AppendLogLine(file.bytes, prefix,
-                          QByteArrayView(batch.text).sliced(item.offset, item.length));
-            break;
-        case ItemKind::Closed:
-            file.bytes += LogClosedLine(QDateTime::fromSecsSinceEpoch(item.seconds));
-            break;
         }
     }
     std::vector<Failure> failures;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -40,6 +41,8 @@ public:
     // Starts the log of the window captioned caption on server (the host without "ircs://"),
     // appending to what the file holds. The handle is never given again.
     int Open(QByteArrayView server, QByteArrayView caption);
+    // The same for the status window, whose log is StatusLogFilePath's.
+    int OpenStatus(QByteArrayView server);
     // One line of the window, as its conversation keeps it (any bytes, any length), and the
     // second it arrived. A piece of several lines is best handed line by line: a CR, LF or NUL
     // left inside is written as a blank. Ignored for a handle that is closed, failed or was
@@ -53,6 +56,8 @@ public:
 
     // The file the handle's lines go to (for ReadLogTail); empty for a handle never given.
     QString Path(int handle) const;
+    // Whether another window's log, not closed yet, is the same file (#Linux and #linux).
+    bool SharedWithAnotherWindow(int handle) const;
 
 signals:
     // A Spanish line for the status window: which file could not be written and why. Sent
@@ -61,15 +66,17 @@ signals:
 
 private:
     struct Log;
-    struct Batch;
+    int OpenPath(const QString& folder, const QString& path);
+    struct Chunk;
+    struct Failure;
     enum class ItemKind : int;
 
-    struct Failure;
-
     void Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch);
+    // Puts an item in the batch; the mutex is held.
+    void Put(Log* log, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch);
     void Run();
     // Writes a batch on the writer's thread; the logs that failed now, with what to tell.
-    std::vector<Failure> Write(const Batch& batch);
+    std::vector<Failure> Write(const std::vector<Chunk>& batch);
 
     const QString settingsFolder_;
     const std::chrono::milliseconds interval_;
@@ -77,9 +84,14 @@ private:
     std::condition_variable wake_;
     std::condition_variable written_;
     std::vector<std::unique_ptr<Log>> logs_;
-    std::unique_ptr<Batch> pending_;
-    quint64 appendedItems_ = 0;
-    quint64 writtenItems_ = 0;
+    // How many windows' logs, not closed yet, go to each file.
+    QHash<QString, int> windowsOnPath_;
+    // The batch being filled, and empty chunks to fill next.
+    std::vector<Chunk> pending_;
+    std::vector<Chunk> spare_;
+    // Batches taken by the writer, and batches written.
+    quint64 batchesTaken_ = 0;
+    quint64 batchesWritten_ = 0;
     bool wakeNow_ = false;
     bool stop_ = false;
     // The folders known to be there (the writer's thread alone uses it).

@@ -44,21 +44,27 @@ void VerifyInsideAndReachable(const AreaMeasures& measures, const QRect& free,
 {
     for (std::size_t i = 0; i < places.size(); ++i) {
         const QRect& place = places[i];
-        QVERIFY2(free.contains(place), qPrintable(QStringLiteral("%1: %2 outside %3")
+        QVERIFY2(free.contains(place), qPrintable(QStringLiteral("%1 of %2: %3 outside %4")
                                                       .arg(i)
+                                                      .arg(places.size())
                                                       .arg(Describe(place), Describe(free))));
         const QRect caption(place.x() + measures.captionLeft, place.y(),
                             place.width() - measures.captionLeft - measures.captionRight,
                             measures.titleBar);
+        // A window above that reaches into the title bar takes the bar's whole height where it
+        // does: what is left can be grabbed anywhere along the bar's height.
         QRegion seen(caption);
         for (std::size_t above = i + 1; above < places.size(); ++above)
-            seen -= places[above];
+            if (places[above].intersects(caption))
+                seen -= QRect(places[above].left(), caption.top(), places[above].width(),
+                              caption.height());
         const int grab = std::min(measures.grab, caption.width());
         bool reachable = false;
         for (const QRect& piece : seen)
             reachable |= piece.width() >= grab && piece.height() == measures.titleBar;
-        QVERIFY2(reachable, qPrintable(QStringLiteral("%1 (%2): title bar covered")
+        QVERIFY2(reachable, qPrintable(QStringLiteral("%1 of %2 (%3): title bar covered")
                                            .arg(i)
+                                           .arg(places.size())
                                            .arg(Describe(place))));
     }
 }
@@ -92,20 +98,48 @@ void TestArea::order_data()
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("active");
-    QTest::newRow("opened") << "+a +b +c" << "cba" << "c";
-    QTest::newRow("clicked") << "+a +b +c a" << "acb" << "a";
-    QTest::newRow("clicking the active one") << "+a +b b" << "ba" << "b";
-    QTest::newRow("Ctrl+Tab sends the active one to the end") << "+a +b +c >" << "bac" << "b";
-    QTest::newRow("Ctrl+Tab visits every window") << "+a +b +c > > >" << "cba" << "c";
-    QTest::newRow("Ctrl+Shift+Tab brings back the last") << "+a +b +c > <" << "cba" << "c";
-    QTest::newRow("Ctrl+Shift+Tab from the start") << "+a +b +c <" << "acb" << "a";
-    QTest::newRow("Ctrl+Tab with one window") << "+a >" << "a" << "a";
-    QTest::newRow("active hidden: the one before") << "+a +b +c a c -c" << "ab" << "a";
-    QTest::newRow("other hidden: no change") << "+a +b +c -a" << "cb" << "c";
-    QTest::newRow("the oldest hidden after Ctrl+Tab") << "+a +b +c > -c" << "ba" << "b";
-    QTest::newRow("all hidden") << "+a +b -b -a" << "" << "";
-    QTest::newRow("shown again") << "+a +b -a +a" << "ab" << "a";
-    QTest::newRow("not listed: nothing") << "+a +b -a a" << "b" << "b";
+    QTest::newRow("opened") << "+a +b +c"
+                            << "cba"
+                            << "c";
+    QTest::newRow("clicked") << "+a +b +c a"
+                             << "acb"
+                             << "a";
+    QTest::newRow("clicking the active one") << "+a +b b"
+                                             << "ba"
+                                             << "b";
+    QTest::newRow("Ctrl+Tab sends the active one to the end") << "+a +b +c >"
+                                                              << "bac"
+                                                              << "b";
+    QTest::newRow("Ctrl+Tab visits every window") << "+a +b +c > > >"
+                                                  << "cba"
+                                                  << "c";
+    QTest::newRow("Ctrl+Shift+Tab brings back the last") << "+a +b +c > <"
+                                                         << "cba"
+                                                         << "c";
+    QTest::newRow("Ctrl+Shift+Tab from the start") << "+a +b +c <"
+                                                   << "acb"
+                                                   << "a";
+    QTest::newRow("Ctrl+Tab with one window") << "+a >"
+                                              << "a"
+                                              << "a";
+    QTest::newRow("active hidden: the one before") << "+a +b +c a c -c"
+                                                   << "ab"
+                                                   << "a";
+    QTest::newRow("other hidden: no change") << "+a +b +c -a"
+                                             << "cb"
+                                             << "c";
+    QTest::newRow("the oldest hidden after Ctrl+Tab") << "+a +b +c > -c"
+                                                      << "ba"
+                                                      << "b";
+    QTest::newRow("all hidden") << "+a +b -b -a"
+                                << ""
+                                << "";
+    QTest::newRow("shown again") << "+a +b -a +a"
+                                 << "ab"
+                                 << "a";
+    QTest::newRow("not listed: nothing") << "+a +b -a a"
+                                         << "b"
+                                         << "b";
 }
 
 void TestArea::order()
@@ -135,39 +169,64 @@ void TestArea::order()
 
 void TestArea::cascade_data()
 {
-    QTest::addColumn<int>("count");
+    // Each row is cascaded with every number of windows from 1 to 60.
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("titleBar");
     QTest::addColumn<int>("minimized");
-    for (const int count : {1, 3, 12, 41})
-        for (const int minimized : {0, 2, 7}) {
-            const QByteArray name = QByteArray::number(count) + " windows, " +
-                                    QByteArray::number(minimized) + " minimized";
-            QTest::newRow(name.constData()) << count << minimized;
-        }
+    for (const int minimized : {0, 2, 7}) {
+        const QByteArray name = "default size, " + QByteArray::number(minimized) + " minimized";
+        QTest::newRow(name.constData()) << QSize(452, 282) << 18 << minimized;
+    }
+    QTest::newRow("narrow and tall, higher title bars") << QSize(500, 700) << 24 << 0;
+    QTest::newRow("narrow and tall") << QSize(500, 700) << 18 << 0;
+    QTest::newRow("narrower, 2 minimized") << QSize(300, 700) << 18 << 2;
+    QTest::newRow("narrowest") << QSize(200, 700) << 18 << 0;
+    QTest::newRow("wide and low") << QSize(1600, 300) << 18 << 0;
+    QTest::newRow("wide and low, 7 minimized") << QSize(1600, 300) << 18 << 7;
+    QTest::newRow("wide and tall, higher title bars") << QSize(1600, 1000) << 24 << 0;
 }
 
 void TestArea::cascade()
 {
-    QFETCH(int, count);
+    QFETCH(QSize, area);
+    QFETCH(int, titleBar);
     QFETCH(int, minimized);
-    const AreaMeasures measures = DefaultMeasures();
+    AreaMeasures measures = DefaultMeasures(area);
+    measures.titleBar = titleBar;
     const QRect free = AboveMinimized(measures, minimized);
-    // New status and private windows: taller than the area.
-    const std::vector<QSize> sizes(static_cast<std::size_t>(count), QSize(435, 304));
-    const std::vector<QRect> places = Cascade(measures, free, sizes);
-    QCOMPARE(places.size(), sizes.size());
-    VerifyInsideAndReachable(measures, free, places);
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        QVERIFY(places[i].height() >= measures.smallest.height());
-        QVERIFY(places[i].width() >=
-                measures.captionLeft + measures.grab + measures.captionRight);
-        // Each further down, or in a column further right.
-        if (i > 0)
-            QVERIFY(places[i].y() > places[i - 1].y() || places[i].x() > places[i - 1].x());
+    for (int count = 1; count <= 60; ++count) {
+        // New status and private windows: taller than the area.
+        const std::vector<QSize> sizes(static_cast<std::size_t>(count), QSize(435, 304));
+        const std::vector<QRect> places = Cascade(measures, free, sizes);
+        QCOMPARE(places.size(), sizes.size());
+        VerifyInsideAndReachable(measures, free, places);
+        if (QTest::currentTestFailed())
+            return;
+        // As high as the smallest window while the columns of steps that fit at that height
+        // hold them all; else lower, but never lower than a title bar.
+        const int reach = measures.captionLeft + measures.grab;
+        const int steps = (free.height() - measures.smallest.height()) / titleBar + 1;
+        const int columns = (free.width() - reach - measures.captionRight) / reach + 1;
+        const int lowest =
+            count <= steps * columns ? measures.smallest.height() : measures.minimized.height();
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const QString where =
+                QStringLiteral("%1 of %2: %3").arg(i).arg(count).arg(Describe(places[i]));
+            QVERIFY2(places[i].height() >= lowest, qPrintable(where));
+            // Wide enough for its buttons and a piece of caption to grab.
+            QVERIFY2(places[i].width() >=
+                         measures.captionLeft + measures.grab + measures.captionRight,
+                     qPrintable(where));
+            // Each further down, or in a column further right.
+            if (i > 0)
+                QVERIFY2(places[i].y() > places[i - 1].y() || places[i].x() > places[i - 1].x(),
+                         qPrintable(where));
+        }
+        // The minimized rows stay uncovered.
+        for (int slot = 0; slot < minimized; ++slot)
+            for (const QRect& place : places)
+                QVERIFY(!place.intersects(MinimizedSlot(measures, slot, minimized)));
     }
-    // The minimized rows stay uncovered.
-    for (int slot = 0; slot < minimized; ++slot)
-        for (const QRect& place : places)
-            QVERIFY(!place.intersects(MinimizedSlot(measures, slot, minimized)));
 }
 
 void TestArea::cascadeKeepsSizesThatFit()
@@ -180,7 +239,14 @@ void TestArea::cascadeKeepsSizesThatFit()
 
 void TestArea::tile_data()
 {
-    cascade_data();
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("minimized");
+    for (const int count : {1, 3, 12, 41})
+        for (const int minimized : {0, 2, 7}) {
+            const QByteArray name = QByteArray::number(count) + " windows, " +
+                                    QByteArray::number(minimized) + " minimized";
+            QTest::newRow(name.constData()) << count << minimized;
+        }
 }
 
 void TestArea::tile()
@@ -216,19 +282,19 @@ void TestArea::newWindow_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("place");
     const QSize area(452, 282);
-    QTest::newRow("first: made as low as the area") << area << 0 << 0 << QSize(435, 304)
-                                                     << QRect(0, 0, 435, 282);
+    QTest::newRow("first: made as low as the area")
+        << area << 0 << 0 << QSize(435, 304) << QRect(0, 0, 435, 282);
     QTest::newRow("second: a step on, narrower and lower")
         << area << 0 << 1 << QSize(435, 304) << QRect(18, 18, 434, 264);
-    QTest::newRow("above a minimized row") << area << 2 << 0 << QSize(435, 304)
-                                           << QRect(0, 0, 435, 260);
-    QTest::newRow("a size that fits is kept") << area << 0 << 2 << QSize(200, 150)
-                                              << QRect(36, 36, 200, 150);
+    QTest::newRow("above a minimized row")
+        << area << 2 << 0 << QSize(435, 304) << QRect(0, 0, 435, 260);
+    QTest::newRow("a size that fits is kept")
+        << area << 0 << 2 << QSize(200, 150) << QRect(36, 36, 200, 150);
     // Eleven steps fit above the smallest window: the thirteenth is the second again.
-    QTest::newRow("starts again when full") << area << 0 << 12 << QSize(200, 150)
-                                            << QRect(18, 18, 200, 150);
-    QTest::newRow("never below the smallest") << area << 0 << 0 << QSize(40, 20)
-                                              << QRect(0, 0, 120, 100);
+    QTest::newRow("starts again when full")
+        << area << 0 << 12 << QSize(200, 150) << QRect(18, 18, 200, 150);
+    QTest::newRow("never below the smallest")
+        << area << 0 << 0 << QSize(40, 20) << QRect(0, 0, 120, 100);
     QTest::newRow("area smaller than the smallest")
         << QSize(100, 50) << 0 << 3 << QSize(435, 304) << QRect(0, 0, 100, 50);
 }
@@ -291,10 +357,9 @@ void TestArea::moveKeptInReach_data()
     const QSize area(452, 282);
     QTest::newRow("inside") << area << QPoint(50, 60) << QPoint(50, 60);
     QTest::newRow("above the top") << area << QPoint(50, -201) << QPoint(50, 0);
-    QTest::newRow("below the bottom: the title bar stays") << area << QPoint(50, 400)
-                                                           << QPoint(50, 264);
-    QTest::newRow("far left: caption, not buttons") << area << QPoint(-500, 10)
-                                                   << QPoint(-210, 10);
+    QTest::newRow("below the bottom: the title bar stays")
+        << area << QPoint(50, 400) << QPoint(50, 264);
+    QTest::newRow("far left: caption, not buttons") << area << QPoint(-500, 10) << QPoint(-210, 10);
     QTest::newRow("far right") << area << QPoint(900, 10) << QPoint(396, 10);
     QTest::newRow("the area shrunk") << QSize(200, 100) << QPoint(300, 150) << QPoint(144, 82);
 }
@@ -323,8 +388,8 @@ void TestArea::sizeKeptInReach_data()
     QTest::newRow("right edge dragged past the left")
         << QRect(QPoint(-400, 60), QPoint(40, 209)) << int(Qt::RightEdge)
         << QRect(QPoint(-400, 60), QPoint(89, 209));
-    QTest::newRow("bottom edge: free") << QRect(50, 60, 200, 900) << int(Qt::BottomEdge)
-                                       << QRect(50, 60, 200, 900);
+    QTest::newRow("bottom edge: free")
+        << QRect(50, 60, 200, 900) << int(Qt::BottomEdge) << QRect(50, 60, 200, 900);
 }
 
 void TestArea::sizeKeptInReach()

@@ -615,6 +615,17 @@ void TestLog::twoWindowsShareOneFile()
     const int upper = writer.Open("localhost", "#Linux");
     const int lower = writer.Open("localhost", "#linux");
     QCOMPARE(writer.Path(upper), writer.Path(lower));
+    // Each knows the other is open; the status window's log is apart from a channel "#Status".
+    QVERIFY(writer.SharedWithAnotherWindow(upper) && writer.SharedWithAnotherWindow(lower));
+    const int status = writer.OpenStatus("localhost");
+    const int statusChannel = writer.Open("localhost", "#Status");
+    QVERIFY(writer.Path(status) != writer.Path(statusChannel));
+    QVERIFY(!writer.SharedWithAnotherWindow(status) &&
+            !writer.SharedWithAnotherWindow(statusChannel));
+    writer.Close(statusChannel);
+    const int again = writer.Open("localhost", "#STATUS");
+    QVERIFY(!writer.SharedWithAnotherWindow(again));
+    QCOMPARE(writer.Path(again), writer.Path(statusChannel));
     // Two threads append at once, and the writer writes every few milliseconds meanwhile.
     const auto talk = [&](int handle, char who) {
         for (int i = 0; i < 20000; ++i)
@@ -634,6 +645,8 @@ void TestLog::twoWindowsShareOneFile()
     }
     QCOMPARE(next['U'], 20000);
     QCOMPARE(next['l'], 20000);
+    writer.Close(lower);
+    QVERIFY(!writer.SharedWithAnotherWindow(upper));
 }
 
 void TestLog::thousandWindows()

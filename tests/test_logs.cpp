@@ -119,7 +119,7 @@ void TestLogs::chatIsLoggedAndReconnectingBringsItBack()
     QTRY_COMPARE(LoggedLines(folder + "#canal.log"),
                  (QList<QByteArray>{"<ana> caf\xe9 y caf\xc3\xa9", "<pepe> qu\xc3\xa9 tal"}));
     QTRY_COMPARE(LoggedLines(folder + "ana.log"), QList<QByteArray>{"<ana> en privado"});
-    QVERIFY(LoggedLines(folder + "#status.log").contains(":srv 001 pepe :Bienvenido"));
+    QVERIFY(LoggedLines(folder + "Estado.log").contains(":srv 001 pepe :Bienvenido"));
     QCOMPARE(QFileInfo(app.path("Registros")).permissions() & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
 
@@ -169,7 +169,7 @@ void TestLogs::unwritableFolderIsToldOnce()
     QTRY_COMPARE(Shown(status).filter(QStringLiteral("No se puede guardar la conversación")).size(),
                  3);
     // One line for each window's log, saying which file; the talk goes on.
-    for (const char* log : {"#status.log", "#canal.log", "ana.log"})
+    for (const char* log : {"Estado.log", "#canal.log", "ana.log"})
         QCOMPARE(Shown(status).filter(QString::fromUtf8(log)).size(), 1);
     QTest::qWait(1200);
     QCOMPARE(Shown(status).filter(QStringLiteral("No se puede guardar")).size(), 3);

@@ -299,7 +299,11 @@ void TestMessages::messageAfterQuitOpensANewWindowWhileTheOldOnesDialogWaits()
     QTRY_VERIFY(old.isNull());
     QCOMPARE(only("ana"), fresh.data());
     QVERIFY(inFront(fresh));
-    QCOMPARE(Shown(fresh), QStringList{"<ana> he vuelto"});
+    // The new window shows where the talk with ana stopped, then her new line.
+    const QStringList shown = Shown(fresh);
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.mid(0, 2), (QStringList{"*** Conversación anterior", "<ana> hola"}));
+    QCOMPARE(shown.constLast(), QStringLiteral("<ana> he vuelto"));
 }
 
 void TestMessages::tooLongLineIsReportedInTheStatusWindow()

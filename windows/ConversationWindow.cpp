@@ -77,7 +77,8 @@ void ConversationWindow::CloseLog()
 void ConversationWindow::ShowEarlierTalk()
 {
     LogWriter* logs = host_.Logs();
-    if (log_ < 0 || !logs)
+    // A conversation still open in another window (ana's beside Ana's) did not stop.
+    if (log_ < 0 || !logs || logs->SharedWithAnotherWindow(log_))
         return;
     // What a window of the same conversation wrote last is on disk before it is read.
     logs->Flush();
@@ -115,6 +116,11 @@ void ConversationWindow::CloseWindow()
     // Closed once the current event is done: until then the window keeps its place in the
     // list, though walks pass it by, and no other window is activated in the middle of a walk.
     closeAsked_ = true;
+    // It takes no line from now on: its log ends, so that a window opened meanwhile for the same
+    // conversation shows where this one stopped. The status window, which refuses to close,
+    // keeps its log.
+    if (!IsStatusWindow(this))
+        CloseLog();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -134,7 +140,8 @@ void ConversationWindow::SetCaption(const QByteArray& caption)
     const bool opening = log_ < 0;
     CloseLog();
     if (LogWriter* logs = host_.Logs(); logs && !retired_)
-        log_ = logs->Open(host_.LogServer(), caption_);
+        log_ = IsStatusWindow(this) ? logs->OpenStatus(host_.LogServer())
+                                    : logs->Open(host_.LogServer(), caption_);
     if (opening && kind_ != WindowKind::Status)
         ShowEarlierTalk();
 }
