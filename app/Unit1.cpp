@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -51,10 +50,11 @@ TForm1::TForm1()
         return WSocket1Certificate(session);
     };
 
-    clock_.start();
-    pace_ = new QTimer(this);
-    pace_->setSingleShot(true);
-    connect(pace_, &QTimer::timeout, this, Command(this, &TForm1::SendDue));
+    // The pace timer writes lines from the event loop: showing an echo catches its failures
+    // like a command, and the socket's handlers catch theirs.
+    sender_ = new PacedSender(
+        [this](const QByteArray& line) { return WSocket1->SendStr(line); },
+        [this](const QueuedLine& line) { RunCommand([this, &line] { LineWritten(line); }); }, this);
 
     CreateMenu();
     SetMenuConnected(false);
@@ -199,6 +199,7 @@ QLineEdit* TForm1::FieldBeingTyped() const
 void TForm1::AddConversationWindow(ConversationWindow* window)
 {
     captions_[window->Caption()].push_back(window);
+    serials_.insert(window->Serial(), window);
     ClientArea->addSubWindow(window);
     window->show();
     ClientArea->setActiveSubWindow(window);
@@ -212,41 +213,35 @@ void TForm1::BringToFront(ConversationWindow* window)
     WindowActivated(window);
 }
 
-void TForm1::SendLine(const QByteArray& line)
+void TForm1::SendAtOnce(const QByteArray& line)
 {
     Send({line}, Urgency::AtOnce);
 }
 
-void TForm1::Send(QueuedLine line, Urgency urgency)
+void TForm1::SendLines(QList<QueuedLine> lines, Urgency urgency)
 {
-    outgoing_.Add(std::move(line), urgency);
-    SendDue();
+    sender_->Send(std::move(lines), urgency);
 }
 
-void TForm1::SendDue()
+void TForm1::LineWritten(const QueuedLine& line)
 {
-    // One line at a time: a send can end the connection, which drops every waiting line.
-    while (std::optional<QueuedLine> line = outgoing_.TakeDue(clock_.elapsed())) {
-        WSocket1->SendStr(line->line);
-        if (line->sent)
-            line->sent();
+    if (line.owner != 0) {
+        // A window that is gone shows nothing; its lines went all the same.
+        if (ConversationWindow* window = serials_.value(line.owner))
+            window->LineWritten(line.tag);
+    } else if (line.tag == kTypedCommand) {
+        reactions_.AppendToStatusWindows(Shown(line.line));
     }
-    if (const std::optional<qint64> next = outgoing_.NextIn(clock_.elapsed()))
-        pace_->start(static_cast<int>(*next));
-    else
-        pace_->stop();
 }
 
 qsizetype TForm1::DropWaiting(quint64 owner)
 {
-    const qsizetype dropped = outgoing_.DropOwner(owner);
-    SendDue();
-    return dropped;
+    return sender_->DropOwner(owner);
 }
 
 qint64 TForm1::TimeToSend(const QList<QByteArray>& lines)
 {
-    return outgoing_.TimeToSend(lines, clock_.elapsed());
+    return sender_->TimeToSend(lines);
 }
 
 LogWriter* TForm1::Logs()
@@ -267,6 +262,7 @@ Sender TForm1::MessageSender() const
 void TForm1::RemoveConversationWindow(ConversationWindow* window)
 {
     Unindex(window, window->Caption());
+    serials_.remove(window->Serial());
 }
 
 void TForm1::Unindex(ConversationWindow* window, const QByteArray& caption)
@@ -370,8 +366,7 @@ void TForm1::Conectar()
     reactions_.ResetLines();
     farewell_.Reset();
     // A new connection owes the server nothing.
-    outgoing_ = SendQueue();
-    pace_->stop();
+    sender_->Reset();
     WSocket1->Connect();
     if (!WSocket1->IsActive()) {
         // The attempt failed at once: it is told, and no window waits for a connection.
@@ -410,7 +405,7 @@ void TForm1::WSocket1SessionConnected()
     for (const QByteArray& line :
          {NickLine(nickAtEnd_),
           UserLine(ReadSetting(Setting::User), ReadSetting(Setting::FullName))}) {
-        SendLine(line);
+        SendAtOnce(line);
         reactions_.AppendToStatusWindows(Shown(line));
     }
 }
@@ -420,7 +415,7 @@ void TForm1::Desconectar1Click()
     if (Conectar1->isEnabled())
         return;
     endingByUser_ = true;
-    SendLine(QuitLine());
+    SendAtOnce(QuitLine());
     WSocket1->Close();
     endingByUser_ = false;
     SetMenuConnected(false);
@@ -448,9 +443,11 @@ void TForm1::EnviarMensaje1Click()
     if (lines.size() > kLinesWithoutAsking &&
         !Confirm(PasteQuestion(lines.size(), std::nullopt, TimeToSend(lines))))
         return;
+    // Each is shown in the status windows once it was written.
+    QList<QueuedLine> queued;
     for (const QByteArray& line : lines)
-        Send({line, 0, [this, line] { reactions_.AppendToStatusWindows(Shown(line)); }},
-             Urgency::Paced);
+        queued.append({line, 0, kTypedCommand});
+    SendLines(std::move(queued), Urgency::Paced);
 }
 
 void TForm1::Configurar1Click()
@@ -490,7 +487,7 @@ void TForm1::WSocket1SessionClosed()
     // A question about the certificate goes with the connection it was about.
     if (trustQuestion_)
         trustQuestion_->Dismiss();
-    const qsizetype unsent = outgoing_.DropAll();
+    const qsizetype unsent = sender_->DropAll();
     // What "Reconectar" brings back: the nick, and the channels that had windows, with those a
     // connection made again had still to enter.
     QList<WindowAtEnd> windows;
@@ -506,7 +503,6 @@ void TForm1::WSocket1SessionClosed()
     if (const QByteArray& confirmed = reactions_.Identity().Nick(); !confirmed.isEmpty())
         nickAtEnd_ = confirmed;
     registerOnOpen_ = false;
-    pace_->stop();
     // Every conversation window goes at once, without its close handling. The index is empty
     // before the first is retired; the front window goes last, so that the area need not
     // activate the others one by one.

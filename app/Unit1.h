@@ -4,11 +4,11 @@
 
 #include "protocol/ClientWindows.h"
 #include "protocol/ConnectionEnd.h"
+#include "protocol/PacedSender.h"
 #include "protocol/Reactions.h"
 #include "windows/ConversationWindow.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,7 +19,6 @@
 class QAction;
 class QLineEdit;
 class QMenu;
-class QTimer;
 class LogWriter;
 class TForm3;
 class TForm4;
@@ -50,7 +49,7 @@ public:
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
     QByteArray Nick() const override;
     Sender MessageSender() const override;
-    void Send(QueuedLine line, Urgency urgency) override;
+    void SendLines(QList<QueuedLine> lines, Urgency urgency) override;
     qsizetype DropWaiting(quint64 owner) override;
     qint64 TimeToSend(const QList<QByteArray>& lines) override;
     LogWriter* Logs() override;
@@ -59,7 +58,7 @@ public:
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
     std::vector<ChatWindow*> Captioned(const QByteArray& caption) override;
-    void SendLine(const QByteArray& line) override;
+    void SendAtOnce(const QByteArray& line) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
     void RunJoinCommand() override;
@@ -129,8 +128,10 @@ private:
     // Received text goes to the reactions.
     void ProcesarLineas(const QByteArray& chunk);
 
-    // Sends every waiting line whose turn has come, and sets the pace timer for the next.
-    void SendDue();
+    // A line of the connection was written: its echo is shown where it belongs.
+    void LineWritten(const QueuedLine& line);
+    // The tag of a command typed in "Enviar Comando", shown in the status windows once written.
+    static constexpr quint64 kTypedCommand = 1;
 
     TForm3* form3_ = nullptr;
     TForm5* form5_ = nullptr;
@@ -167,8 +168,9 @@ private:
     bool registerOnOpen_ = false;
     QList<QByteArray> channelsToEnter_;
     bool shown_ = false;
-    // The connection's outgoing lines, paced on the client's steady clock by pace_.
-    SendQueue outgoing_;
-    QElapsedTimer clock_;
-    QTimer* pace_;
+    // The connection's outgoing lines, written at the pace servers take.
+    PacedSender* sender_;
+    // The conversation windows by serial number, so that the owner of a line written is found
+    // without a walk.
+    QHash<quint64, ConversationWindow*> serials_;
 };

@@ -211,19 +211,19 @@ QByteArray WSocket::ReceiveStr()
     return std::exchange(incoming_, QByteArray());
 }
 
-void WSocket::SendStr(const QByteArray& data)
+bool WSocket::SendStr(const QByteArray& data)
 {
     if (data.isEmpty())
-        return;
+        return true;
     switch (state_) {
     case State::Connecting:
         endReason_ = SocketEnd::NotOpenYet;
         EndSession();
         RaiseError();
-        return;
+        return false;
     case State::Closed:
         RaiseError();
-        return;
+        return false;
     case State::Connected:
         break;
     }
@@ -236,14 +236,14 @@ void WSocket::SendStr(const QByteArray& data)
                 endReason_ = *end;
                 EndSession();
             }
-            return;
+            return false;
         }
         sending_ = true;
         socket_->write(data);
         socket_->flush(); // a broken connection is reported by the socket during the flush
         sending_ = false;
         if (!endPending_)
-            return;
+            return true;
     }
     // The peer has ended, before or under this send: nothing goes out. What it sent before is
     // handled first, from the event loop, and so is the rest of a received text whose handling
@@ -252,6 +252,7 @@ void WSocket::SendStr(const QByteArray& data)
         ScheduleDelivery();
     else
         EndSession();
+    return false;
 }
 
 void WSocket::TakeIncoming()

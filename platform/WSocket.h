@@ -50,8 +50,10 @@ public:
     void Close();
     // All the bytes received and not yet read; empty when none wait.
     QByteArray ReceiveStr();
-    // Queues the whole string for sending; an empty string sends nothing.
-    void SendStr(const QByteArray& data);
+    // Queues the whole string for sending; whether it was written, which it is only on an open
+    // connection that the peer has not ended. An empty string sends nothing and counts as
+    // written.
+    bool SendStr(const QByteArray& data);
 
     bool IsOpen() const { return state_ == State::Connected; }
     // Whether a connection is being opened or is open.

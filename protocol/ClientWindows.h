@@ -64,7 +64,7 @@ public:
     virtual ChatWindow* OpenPrivateWindow(const QByteArray& caption) = 0;
     // Hands a whole line (CR LF included) to the connection at once, ahead of the lines that
     // wait their turn: the answers and registration lines a server expects without delay.
-    virtual void SendLine(const QByteArray& line) = 0;
+    virtual void SendAtOnce(const QByteArray& line) = 0;
     virtual QByteArray ReadSetting(Setting setting) = 0;
     virtual void WriteSetting(Setting setting, const QByteArray& value) = 0;
     // The menu's join command: asks for a channel, joins it and opens its window.

@@ -91,8 +91,8 @@ void Reactions::Registrar()
         return UserLine(windows_.ReadSetting(Setting::User),
                         windows_.ReadSetting(Setting::FullName));
     };
-    windows_.SendLine(nickLine());
-    windows_.SendLine(userLine());
+    windows_.SendAtOnce(nickLine());
+    windows_.SendAtOnce(userLine());
 
     Walk(windows_, [&](ChatWindow* window) {
         if (!IsStatusWindow(window))
@@ -110,7 +110,7 @@ void Reactions::Registrar()
 void Reactions::TratarPing(QByteArrayView line)
 {
     const QByteArray answer = PongLine(PingToken(line));
-    windows_.SendLine(answer);
+    windows_.SendAtOnce(answer);
     AppendToStatusWindows(Shown(answer));
 }
 

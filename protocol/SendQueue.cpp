@@ -31,19 +31,30 @@ qint64 SendQueue::Delay(qint64 clear, qint64 cost, qint64 now)
     return owed == 0 ? 0 : std::max<qint64>(0, owed + cost - kAllowanceMs);
 }
 
-std::optional<QueuedLine> SendQueue::TakeDue(qint64 now)
+qint64 SendQueue::Charge(qint64 clear, qint64 cost, qint64 now, bool atOnce)
+{
+    const qint64 paid = std::max(clear, now) + cost;
+    // What lines at once add is owed up to the allowance, never beyond what is owed already.
+    return atOnce ? std::max(clear, std::min(paid, now + kAllowanceMs)) : paid;
+}
+
+const QueuedLine* SendQueue::Due(qint64 now) const
 {
     if (waiting_.empty())
-        return std::nullopt;
-    const qint64 cost = Cost(waiting_.front().line);
-    const qint64 clear = started_ ? clear_ : now;
-    if (atOnce_ == 0 && Delay(clear, cost, now) > 0)
-        return std::nullopt;
+        return nullptr;
+    if (atOnce_ == 0 && started_ && Delay(clear_, Cost(waiting_.front().line), now) > 0)
+        return nullptr;
+    return &waiting_.front();
+}
+
+QueuedLine SendQueue::Written(qint64 now)
+{
     QueuedLine line = std::move(waiting_.front());
     waiting_.pop_front();
-    if (atOnce_ > 0)
+    const bool atOnce = atOnce_ > 0;
+    if (atOnce)
         --atOnce_;
-    clear_ = std::max(clear, now) + cost;
+    clear_ = Charge(started_ ? clear_ : now, Cost(line.line), now, atOnce);
     started_ = true;
     return line;
 }
@@ -65,7 +76,7 @@ qint64 SendQueue::TimeToSend(const QList<QByteArray>& lines, qint64 now) const
         const qint64 cost = Cost(line);
         if (paced)
             at += Delay(clear, cost, at);
-        clear = std::max(clear, at) + cost;
+        clear = Charge(clear, cost, at, !paced);
     };
     for (std::size_t i = 0; i < waiting_.size(); ++i)
         send(waiting_[i].line, static_cast<qsizetype>(i) >= atOnce_);
@@ -92,8 +103,8 @@ qsizetype SendQueue::DropOwner(quint64 owner)
 
 qsizetype SendQueue::DropAll()
 {
-    const auto dropped = static_cast<qsizetype>(waiting_.size());
+    const auto paced = static_cast<qsizetype>(waiting_.size()) - atOnce_;
     waiting_.clear();
     atOnce_ = 0;
-    return dropped;
+    return paced;
 }

@@ -59,11 +59,15 @@ QString PasteQuestion(qsizetype lines, std::optional<QByteArrayView> target, qin
         .arg(where, Duration(ms));
 }
 
-QByteArray NotSentNotice(qsizetype count)
+QByteArray NotSentNotice(qsizetype lines, qsizetype pieces)
 {
-    if (count == 1)
-        return "***No se ha enviado 1 línea";
-    return "***No se han enviado " + QByteArray::number(count) + " líneas";
+    QByteArray notice = lines == 1
+                            ? QByteArray("***No se ha enviado 1 línea")
+                            : "***No se han enviado " + QByteArray::number(lines) + " líneas";
+    // A long line goes in pieces, and some of them may have gone already.
+    if (pieces != lines)
+        notice += " (" + QByteArray::number(pieces) + (pieces == 1 ? " parte)" : " partes)");
+    return notice;
 }
 
 QString CommandTooLongNotice(qsizetype size)

@@ -24,8 +24,9 @@ constexpr qsizetype kLinesWithoutAsking = 5;
 // server when there is none, saying how long sending them will take (ms milliseconds).
 QString PasteQuestion(qsizetype lines, std::optional<QByteArrayView> target, qint64 ms);
 
-// The conversation's line for count lines of its window that were dropped before being sent.
-QByteArray NotSentNotice(qsizetype count);
+// The conversation's line for the lines of its window that were dropped before being sent:
+// lines typed, in pieces sent as one line each.
+QByteArray NotSentNotice(qsizetype lines, qsizetype pieces);
 
 // The box's words for a command of size bytes that one line cannot hold.
 QString CommandTooLongNotice(qsizetype size);

@@ -377,8 +377,10 @@ void TestConnection::connectionEndIsTold_data()
     QTest::newRow("closed by the server after its farewell")
         << "farewell"
         << QString::fromUtf8("El servidor ha cerrado la conexión: Closing Link: pepe (Adiós)");
+    // The line whose sending found the connection broken did not go, and is counted.
     QTest::newRow("broken while sending")
-        << "broken" << QString::fromUtf8("Se ha perdido la conexión con el servidor.");
+        << "broken"
+        << QString::fromUtf8("Se ha perdido la conexión con el servidor.\n\n1 línea no se envió.");
 }
 
 void TestConnection::connectionEndIsTold()

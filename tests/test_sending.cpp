@@ -1,10 +1,12 @@
 // What the client sends: the lines of every kind byte for byte, long messages split into pieces
-// that fit once the server relays them, the outgoing queue's pace on a fake clock, and the
-// words of the question before a big paste.
+// that fit once the server relays them, the outgoing queue's pace on a fake clock, the writing
+// of its lines and their echoes, and the words of the question before a big paste.
 #include "platform/Text.h"
+#include "protocol/PacedSender.h"
 #include "protocol/SendQueue.h"
 #include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
+#include "protocol/WaitingEchoes.h"
 
 #include <QStringDecoder>
 #include <QtTest>
@@ -42,12 +44,12 @@ QueuedLine Message(qsizetype bytes, quint64 owner = 0)
     return {MessageLine(bytes), owner};
 }
 
-// Takes every line due at now; returns the lines taken.
+// Writes every line due at now; returns the lines written.
 QList<QByteArray> TakeAll(SendQueue& queue, qint64 now)
 {
     QList<QByteArray> taken;
-    while (std::optional<QueuedLine> line = queue.TakeDue(now))
-        taken.append(line->line);
+    while (queue.Due(now))
+        taken.append(queue.Written(now).line);
     return taken;
 }
 
@@ -58,7 +60,7 @@ QList<qint64> SendTimes(SendQueue& queue, qint64 now)
     QList<qint64> times;
     while (std::optional<qint64> next = queue.NextIn(now)) {
         now += *next;
-        if (*next > 0 && queue.TakeDue(now - 1))
+        if (*next > 0 && queue.Due(now - 1))
             return {-1}; // taken before NextIn said it was due
         const QList<QByteArray> taken = TakeAll(queue, now);
         if (taken.isEmpty())
@@ -85,9 +87,20 @@ private slots:
     void droppingAWindowsLines();
     void connectionEndWithLinesWaiting();
     void timeToSendIsWhatTheClockSees();
+    void answersAtOnceOweLittle_data();
+    void answersAtOnceOweLittle();
+    void aLineCostsOnlyOnceWritten();
+    void connectionEndCountsTheUsersLines();
+    void paceTimerInterval_data();
+    void paceTimerInterval();
+    void writingLines_data();
+    void writingLines();
+    void echoesOfWaitingLines_data();
+    void echoesOfWaitingLines();
 
     void pasteQuestion_data();
     void pasteQuestion();
+    void notSentNotice_data();
     void notSentNotice();
     void linesWithinLimit_data();
     void linesWithinLimit();
@@ -271,7 +284,7 @@ void TestSending::atOnceGoesAheadOfWaitingLines()
     QCOMPARE(queue.Waiting(), 6);
     const qint64 next = queue.NextIn(1).value_or(-1);
     QVERIFY(next > 2000);
-    QCOMPARE(queue.TakeDue(1 + next)->line, QByteArray("PRIVMSG #a :4\r\n"));
+    QCOMPARE(queue.Due(1 + next)->line, QByteArray("PRIVMSG #a :4\r\n"));
 }
 
 void TestSending::droppingAWindowsLines()
@@ -298,7 +311,7 @@ void TestSending::connectionEndWithLinesWaiting()
     QCOMPARE(queue.DropAll(), 4);
     QCOMPARE(queue.Waiting(), 0);
     QCOMPARE(queue.NextIn(100000), std::nullopt);
-    QVERIFY(!queue.TakeDue(100000));
+    QVERIFY(!queue.Due(100000));
     QCOMPARE(queue.DropAll(), 0);
 }
 
@@ -318,6 +331,168 @@ void TestSending::timeToSendIsWhatTheClockSees()
     QVERIFY(!times.isEmpty() && times.front() >= 0);
     QCOMPARE(times.back() - 700, expected);
     QCOMPARE(SendQueue().TimeToSend(QList<QByteArray>(4, MessageLine(30)), 0), 0);
+}
+
+void TestSending::answersAtOnceOweLittle_data()
+{
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("longestWait"); // ms the typed line after them may wait
+    QTest::newRow("one answer: the typed line goes at once") << 1 << 0;
+    QTest::newRow("a burst's worth: the typed line waits its own turn") << 4 << 2500;
+    QTest::newRow("three hundred") << 300 << 2500;
+    QTest::newRow("1.1 million, more than an int of milliseconds") << 1100000 << 2500;
+}
+
+void TestSending::answersAtOnceOweLittle()
+{
+    QFETCH(int, answers);
+    QFETCH(int, longestWait);
+    SendQueue queue;
+    const qint64 now = 5000;
+    for (int i = 0; i < answers; ++i) {
+        queue.Add({PongLine("irc.example.org")}, Urgency::AtOnce);
+        QVERIFY(queue.Due(now));
+        queue.Written(now);
+    }
+    queue.Add(Message(30), Urgency::Paced);
+    const qint64 wait = queue.NextIn(now).value_or(-1);
+    QVERIFY2(wait >= 0 && wait <= longestWait, qPrintable(QString::number(wait)));
+}
+
+void TestSending::aLineCostsOnlyOnceWritten()
+{
+    SendQueue queue;
+    for (int i = 0; i < 5; ++i)
+        queue.Add({"PRIVMSG #a :" + QByteArray::number(i) + "\r\n"}, Urgency::Paced);
+    // Asked for again and again, the first line is not written: it stays first and owes nothing.
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(queue.Due(0)->line, QByteArray("PRIVMSG #a :0\r\n"));
+    QCOMPARE(queue.Waiting(), 5);
+    QCOMPARE(TakeAll(queue, 0).size(), 4);
+    QCOMPARE(queue.Waiting(), 1);
+}
+
+void TestSending::connectionEndCountsTheUsersLines()
+{
+    SendQueue queue;
+    for (int i = 0; i < 3; ++i)
+        queue.Add(Message(30, 1), Urgency::Paced);
+    // Answers that could not be written wait at the front, but the user sent none of them.
+    queue.Add({PongLine("x")}, Urgency::AtOnce);
+    queue.Add({QuitLine()}, Urgency::AtOnce);
+    QCOMPARE(queue.Waiting(), 5);
+    QCOMPARE(queue.DropAll(), 3);
+    QCOMPARE(queue.Waiting(), 0);
+}
+
+void TestSending::paceTimerInterval_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("due now") << qint64(0) << 0;
+    QTest::newRow("late") << qint64(-40) << 0;
+    QTest::newRow("two seconds") << qint64(2000) << 2000;
+    QTest::newRow("the longest an int holds") << qint64(INT_MAX) << INT_MAX;
+    QTest::newRow("beyond an int") << qint64(2393593240) << INT_MAX;
+    QTest::newRow("far beyond") << (qint64(1) << 40) << INT_MAX;
+}
+
+void TestSending::paceTimerInterval()
+{
+    QFETCH(qint64, ms);
+    QFETCH(int, interval);
+    QCOMPARE(PaceTimerInterval(ms), interval);
+}
+
+void TestSending::writingLines_data()
+{
+    QTest::addColumn<int>("accepted");     // how many writes the connection takes
+    QTest::addColumn<bool>("endsInWrite"); // the refusing write ends the connection at once
+    QTest::addColumn<int>("unsent");       // counted when the connection ends
+    QTest::newRow("every line written") << 3 << false << 0;
+    QTest::newRow("refused from the second line on") << 1 << false << 2;
+    QTest::newRow("the refusing write ends the connection") << 1 << true << 2;
+    QTest::newRow("the first line refused") << 0 << false << 3;
+}
+
+void TestSending::writingLines()
+{
+    QFETCH(int, accepted);
+    QFETCH(bool, endsInWrite);
+    QFETCH(int, unsent);
+    QList<QByteArray> attempts;
+    QList<quint64> told;
+    qsizetype counted = -1;
+    PacedSender* sender = nullptr;
+    PacedSender paced(
+        [&](const QByteArray& line) {
+            attempts.append(line);
+            if (attempts.size() <= accepted)
+                return true;
+            if (endsInWrite)
+                counted = sender->DropAll();
+            return false;
+        },
+        [&](const QueuedLine& line) { told.append(line.tag); });
+    sender = &paced;
+    paced.Send({{MessageLine(30), 7, 1}, {MessageLine(30), 7, 2}, {MessageLine(30), 7, 3}},
+               Urgency::Paced);
+
+    // Only what was written is told; a refused line is not tried again while the connection
+    // ends, however long that takes.
+    const int written = std::min(accepted, 3);
+    QCOMPARE(told, QList<quint64>({1, 2, 3}).first(written));
+    QTest::qWait(50);
+    QCOMPARE(attempts.size(), std::min(accepted + 1, 3));
+    if (!endsInWrite)
+        counted = paced.DropAll();
+    QCOMPARE(counted, unsent);
+
+    // Nothing of the ended connection goes on the next one.
+    paced.Reset();
+    accepted = 100;
+    attempts.clear();
+    told.clear();
+    paced.Send({{PongLine("nuevo"), 0, 9}}, Urgency::AtOnce);
+    QCOMPARE(attempts, QList<QByteArray>({PongLine("nuevo")}));
+    QCOMPARE(told, QList<quint64>({9}));
+}
+
+void TestSending::echoesOfWaitingLines_data()
+{
+    QTest::addColumn<QList<int>>("piecesTyped"); // the pieces of each line typed
+    QTest::addColumn<int>("written");            // how many pieces went, the first ones
+    QTest::addColumn<int>("droppedLines");
+    QTest::addColumn<int>("droppedPieces");
+    QTest::newRow("everything went") << QList<int>{1, 1} << 2 << 0 << 0;
+    QTest::newRow("short lines, two went") << QList<int>{1, 1, 1, 1} << 2 << 2 << 2;
+    QTest::newRow("a long line partly gone, then a short one") << QList<int>{5, 1} << 2 << 2 << 4;
+    QTest::newRow("a short line gone, a long one waiting") << QList<int>{1, 4} << 1 << 1 << 4;
+    QTest::newRow("nothing went") << QList<int>{3, 3} << 0 << 2 << 6;
+}
+
+void TestSending::echoesOfWaitingLines()
+{
+    QFETCH(QList<int>, piecesTyped);
+    QFETCH(int, written);
+    QFETCH(int, droppedLines);
+    QFETCH(int, droppedPieces);
+    WaitingEchoes echoes;
+    QList<quint64> tags;
+    for (qsizetype line = 0; line < piecesTyped.size(); ++line)
+        for (int piece = 0; piece < piecesTyped[line]; ++piece)
+            tags.append(echoes.Add("<pepe> " + QByteArray::number(tags.size()), quint64(line)));
+
+    for (int i = 0; i < written; ++i)
+        QCOMPARE(echoes.Written(tags[i]),
+                 std::optional<QByteArray>("<pepe> " + QByteArray::number(i)));
+    // Each echo is shown once.
+    if (written > 0)
+        QCOMPARE(echoes.Written(tags[0]), std::nullopt);
+    const WaitingEchoes::Dropped dropped = echoes.DropAll();
+    QCOMPARE(dropped.lines, droppedLines);
+    QCOMPARE(dropped.pieces, droppedPieces);
+    QCOMPARE(echoes.DropAll().pieces, 0);
 }
 
 // ---- the user's side ----
@@ -353,10 +528,26 @@ void TestSending::pasteQuestion()
     QCOMPARE(PasteQuestion(lines, to, ms), question);
 }
 
+void TestSending::notSentNotice_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QByteArray>("notice");
+    QTest::newRow("one line") << 1 << 1 << QByteArray("***No se ha enviado 1 línea");
+    QTest::newRow("lines of one piece each")
+        << 26 << 26 << QByteArray("***No se han enviado 26 líneas");
+    QTest::newRow("one line in pieces")
+        << 1 << 6 << QByteArray("***No se ha enviado 1 línea (6 partes)");
+    QTest::newRow("lines, one of them long")
+        << 2 << 7 << QByteArray("***No se han enviado 2 líneas (7 partes)");
+}
+
 void TestSending::notSentNotice()
 {
-    QCOMPARE(NotSentNotice(1), QByteArray("***No se ha enviado 1 línea"));
-    QCOMPARE(NotSentNotice(26), QByteArray("***No se han enviado 26 líneas"));
+    QFETCH(int, lines);
+    QFETCH(int, pieces);
+    QFETCH(QByteArray, notice);
+    QCOMPARE(NotSentNotice(lines, pieces), notice);
 }
 
 void TestSending::linesWithinLimit_data()

@@ -75,6 +75,9 @@ private slots:
     void linesOfAClosedWindowStillGo();
     void connectionEndDropsWaitingLines();
     void serverEndTellsHowManyLinesDidNotGo();
+    void linesAfterTheServerEndedAreNotShownAsSent_data();
+    void linesAfterTheServerEndedAreNotShownAsSent();
+    void escapeCountsTheLinesTyped();
 
     void focusOnOpening_data();
     void focusOnOpening();
@@ -536,6 +539,57 @@ void TestTyping::serverEndTellsHowManyLinesDidNotGo()
     QVERIFY2(unsent.captured(1).toInt() >= 1 && unsent.captured(1).toInt() + arrived <= 8,
              qPrintable(told + QString(" (%1 arrived)").arg(arrived)));
     QVERIFY(frame().Conectar1->isEnabled());
+}
+
+void TestTyping::linesAfterTheServerEndedAreNotShownAsSent_data()
+{
+    QTest::addColumn<QByteArray>("farewell");
+    // The end is seen once the farewell was read, after the lines were handed over.
+    QTest::newRow("a farewell not read yet") << QByteArray(":irc NOTICE pepe :Adios\r\n");
+    // The first line's sending finds the end, and reports it at once.
+    QTest::newRow("nothing left to read") << QByteArray();
+}
+
+void TestTyping::linesAfterTheServerEndedAreNotShownAsSent()
+{
+    QFETCH(QByteArray, farewell);
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    // The server closes; the client has run no event loop since when Enter is pressed.
+    if (!farewell.isEmpty())
+        server_->send(farewell);
+    server_->closePeer();
+    QTest::qSleep(100);
+    pasteAndEnter(channel->Edit1, {"uno", "dos", "tres"});
+    QString told;
+    AnswerMessageBox(&told);
+
+    QCOMPARE(Shown(channel), QStringList());
+    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+    QVERIFY2(told.endsWith(QStringLiteral("\n\n3 líneas no se enviaron.")), qPrintable(told));
+    QVERIFY(!server_->received.contains("PRIVMSG"));
+}
+
+void TestTyping::escapeCountsTheLinesTyped()
+{
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    // About 3,000 bytes, sent in several pieces, then a short line: two lines typed.
+    const QString question =
+        pasteAndEnter(channel->Edit1, {QStringLiteral("palabra ").repeated(375), "hola"});
+    const QRegularExpressionMatch asked =
+        QRegularExpression("^¿Enviar (\\d+) líneas a #linux\\?").match(question);
+    QVERIFY2(asked.hasMatch(), qPrintable(question));
+    QTest::keyClick(channel->Edit1, Qt::Key_Escape);
+
+    // The notice counts the lines typed, and the pieces that did not go.
+    const QStringList shown = Shown(channel);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^\\*\\*\\*No se han enviado 2 líneas \\((\\d+) partes\\)$")
+            .match(shown.value(shown.size() - 1));
+    QVERIFY2(told.hasMatch(), qPrintable(shown.join(" | ")));
+    const qsizetype gone = shown.size() - 1;
+    QCOMPARE(told.captured(1).toInt() + gone, asked.captured(1).toInt());
 }
 
 // ---- where the keyboard goes ----

@@ -542,6 +542,42 @@ private slots:
         QVERIFY(received == sent);
     }
 
+    // Whether a send was written: only on an open connection the server has not ended, even
+    // where the client has not read the end yet.
+    void sendSaysWhetherItWrote_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QByteArray>("unread"); // sent by the server before it ends, not read
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("open") << Stage::Open << QByteArray() << QByteArray("x") << true;
+        QTest::newRow("empty, open") << Stage::Open << QByteArray() << QByteArray() << true;
+        QTest::newRow("never connected") << Stage::Idle << QByteArray() << QByteArray("x") << false;
+        QTest::newRow("connecting")
+            << Stage::Connecting << QByteArray() << QByteArray("x") << false;
+        QTest::newRow("closed") << Stage::ClosedByClient << QByteArray() << QByteArray("x")
+                                << false;
+        QTest::newRow("ended by server")
+            << Stage::EndedByServer << QByteArray() << QByteArray("x") << false;
+        QTest::newRow("ended by server, its farewell not read")
+            << Stage::Open << QByteArray(":irc NOTICE pepe :bye\r\n") << QByteArray("x") << false;
+    }
+    void sendSaysWhetherItWrote()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QByteArray, unread);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, written);
+        if (!bringTo(stage))
+            return;
+        if (!unread.isEmpty()) {
+            server->write(0, unread);
+            server->drop(0);
+            QThread::msleep(50); // reaches the client without running the client's event loop
+        }
+        QCOMPARE(ws->SendStr(data), written);
+    }
+
     // The server ends the connection while the client runs no event loop, so the
     // sending is what finds out: the end is reported once, inside that SendStr.
     void sendFindsTheConnectionBroken_data()

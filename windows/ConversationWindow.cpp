@@ -270,11 +270,13 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
     const Sender sender = host_.MessageSender();
     QList<QByteArray> lines;
     QList<QByteArray> echoes;
+    QList<qsizetype> typedEnds; // where the pieces of each typed line end in lines
     for (const QByteArray& text : typed) {
         for (const QByteArray& piece : MessagePieces(caption_, text, sender)) {
             lines.append(PrivmsgLine(caption_, piece));
             echoes.append("<" + nick + "> " + piece);
         }
+        typedEnds.append(lines.size());
     }
     // Counted as they will go: one long line split in many pieces waits as long as a paste.
     if (lines.size() > kLinesWithoutAsking) {
@@ -284,25 +286,33 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
     // The history keeps each typed line as it was typed, once it is on its way.
     for (const QByteArray& text : typed)
         inputKeys_->Record(text);
-    const QPointer<ConversationWindow> self(this);
+    // Each piece is echoed once it was written, if this window is still open then.
+    QList<QueuedLine> queued;
+    qsizetype typedLine = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        // The echo goes to this window if it is still open when the line leaves.
-        host_.Send({lines[i], serial_,
-                    [self, echo = echoes[i]] {
-                        if (self && !self->IsRetired())
-                            self->ShowLine(echo);
-                    }},
-                   Urgency::Paced);
+        while (i >= typedEnds[typedLine])
+            ++typedLine;
+        queued.append({lines[i], serial_, echoes_.Add(echoes[i], typedLines_ + typedLine)});
     }
+    typedLines_ += typed.size();
+    host_.SendLines(std::move(queued), Urgency::Paced);
     field->clear();
 }
 
 bool ConversationWindow::DropWaitingLines()
 {
     const qsizetype dropped = host_.DropWaiting(serial_);
+    // Every line of the window that waited is gone: the echoes left are theirs.
+    const WaitingEchoes::Dropped typed = echoes_.DropAll();
     if (dropped > 0)
-        ShowLine(NotSentNotice(dropped));
+        ShowLine(NotSentNotice(typed.lines, dropped));
     return dropped > 0;
+}
+
+void ConversationWindow::LineWritten(quint64 tag)
+{
+    if (std::optional<QByteArray> echo = echoes_.Written(tag))
+        ShowLine(*echo);
 }
 
 QLineEdit* ConversationWindow::InputField() const

@@ -7,6 +7,7 @@
 #include "protocol/SendQueue.h"
 #include "protocol/SentLines.h"
 #include "protocol/UserInput.h"
+#include "protocol/WaitingEchoes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,9 +38,11 @@ public:
     virtual Sender MessageSender() const = 0;
     // A window's caption changed from old (the list finds windows by caption).
     virtual void CaptionChanged(ConversationWindow* window, const QByteArray& old) = 0;
-    // Hands a line to the connection's outgoing queue; what follows its sending runs once it
-    // has gone.
-    virtual void Send(QueuedLine line, Urgency urgency) = 0;
+    // Hands lines to the connection's outgoing queue, all of them before any is written. Once
+    // the bytes of one were written, the window whose serial number is its owner is told its
+    // tag (LineWritten).
+    virtual void SendLines(QList<QueuedLine> lines, Urgency urgency) = 0;
+    void Send(QueuedLine line, Urgency urgency) { SendLines({std::move(line)}, urgency); }
     // Drops the waiting lines of a window (its serial number); returns how many.
     virtual qsizetype DropWaiting(quint64 owner) = 0;
     // How long from now until lines, sent after those waiting, will have gone.
@@ -78,6 +81,8 @@ public:
     // A number no other window of this run has: the outgoing queue knows the window's lines by
     // it, and a window made later at the same address is not taken for this one.
     quint64 Serial() const { return serial_; }
+    // The line of this window sent with tag was written: its echo is shown.
+    void LineWritten(quint64 tag);
 
     // The conversation shown in the window.
     virtual Memo* Conversation() = 0;
@@ -116,11 +121,12 @@ protected:
 
     // Enter in the input field: each line of the text goes as "PRIVMSG <caption> :<text>", in
     // as many pieces as one line needs, each echoed as "<nick> piece" into the conversation
-    // once it is sent; the field is emptied. Past a few lines the user is asked first, and a
+    // once it was written; the field is emptied. Past a few lines the user is asked first, and a
     // "no" leaves the text where it was.
     void SendTypedLine(QLineEdit* field);
     // Escape in the input field: the window's lines that still wait are dropped, and the
-    // conversation says how many. Returns whether any was dropped.
+    // conversation says how many lines typed they were, and in how many pieces. Returns whether
+    // any was dropped.
     bool DropWaitingLines();
     // Adds a line to the conversation and to the window's log.
     void ShowLine(QByteArrayView line);
@@ -145,6 +151,9 @@ private:
     void CloseLog();
 
     QByteArray caption_;
+    // The echoes of this window's lines still waiting to go, and how many lines were typed.
+    WaitingEchoes echoes_;
+    quint64 typedLines_ = 0;
     // The handle of the window's log with the host's writer; -1 while it has none.
     int log_ = -1;
     int runningHandlers_ = 0;

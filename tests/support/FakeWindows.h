@@ -170,7 +170,7 @@ public:
         ++privateWindowsOpened;
         return Add(WindowKind::Private, caption);
     }
-    void SendLine(const QByteArray& line) override
+    void SendAtOnce(const QByteArray& line) override
     {
         sent += line;
         if (onSend)
