@@ -113,8 +113,9 @@ NO_COVERAGE void CheckQueue(const QList<QByteArray>& lines, QByteArrayView steps
     QList<QByteArray> taken;
     qint64 now = 1000000;
     auto takeDue = [&] {
-        while (std::optional<QueuedLine> due = queue.TakeDue(now))
-            taken.append(due->line);
+        // A line leaves the queue once written, as the client's sender takes it.
+        while (queue.Due(now))
+            taken.append(queue.Written(now).line);
     };
     for (qsizetype i = 0; i < lines.size(); ++i) {
         queue.Add({lines[i]}, Urgency::Paced);
