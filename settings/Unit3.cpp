@@ -21,6 +21,8 @@
 #include <QTime>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString kConfigFile = QStringLiteral("ConfigIRC.cfg");
@@ -55,7 +57,6 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
     setWindowTitle(QStringLiteral("Configuración"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(268, 293);
 
     PUPanel1 = new TPUPanel(this);
     PUPanel1->setGeometry(8, 8, 250, 113);
@@ -112,7 +113,10 @@ TForm3::TForm3(const QString& filesDirectory, QWidget* parent)
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
     CheckBox1 = new QCheckBox(QStringLiteral("Guardar las conversaciones en el disco"), this);
-    CheckBox1->setGeometry(8, 237, 250, 20);
+    // The dialog widens where the fonts at hand need more room for the whole text.
+    const int width = std::max(268, CheckBox1->sizeHint().width() + 16);
+    setFixedSize(width, 293);
+    CheckBox1->setGeometry(8, 237, width - 16, 20);
     CheckBox1->setChecked(Options().keepLogs);
 
     BitBtn1->setGeometry(96, 262, 76, 25);

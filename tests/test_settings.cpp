@@ -736,7 +736,11 @@ void TestSettings::layoutAndLabels()
     d.form->open();
     TForm3& form = *d.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Configuración"));
-    QCOMPARE(form.size(), QSize(268, 293));
+    // As wide as the check box's text needs with the fonts at hand, never narrower.
+    QCOMPARE(form.height(), 293);
+    QVERIFY(form.width() >= 268);
+    QVERIFY(form.CheckBox1->width() >= form.CheckBox1->sizeHint().width());
+    QVERIFY(form.rect().contains(form.CheckBox1->geometry()));
     QCOMPARE(form.PUPanel1->geometry(), QRect(8, 8, 250, 113));
     QCOMPARE(form.PUPanel1->AnchoTitulo(), 0);
     QCOMPARE(form.PUPanel1->AlturaCuerpo(), 113);
