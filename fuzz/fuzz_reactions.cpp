@@ -2,6 +2,8 @@
 // list, checking the line cutting against a model, window lifetimes, sent lines, nick lists,
 // message delivery and what the windows' conversations return; a few header bytes open hundreds
 // of windows or repeat a piece of the input, within a budget of work per run.
+#include "NoCoverage.h"
+
 #include "platform/Text.h"
 #include "protocol/LineCutter.h"
 #include "protocol/LineTests.h"
@@ -23,13 +25,6 @@
 #include <unordered_map>
 #include <vector>
 
-// The harness's own checking code gathers no coverage: only the code under test should guide
-// the fuzzing, and the checks run several times faster without it.
-#if defined(__clang__)
-#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define NO_COVERAGE
-#endif
 
 namespace {
 

@@ -1,6 +1,8 @@
 // libFuzzer target: what the client sends for typed text, as a message or as a command, from any
 // nick, user and target, checked line by line and through the outgoing queue on a clock that the
 // input moves.
+#include "NoCoverage.h"
+
 #include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "protocol/SendQueue.h"
@@ -16,13 +18,6 @@
 #include <cstdlib>
 #include <optional>
 
-// The harness's own checking code gathers no coverage: only the code under test should guide
-// the fuzzing.
-#if defined(__clang__)
-#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define NO_COVERAGE
-#endif
 
 namespace {
 

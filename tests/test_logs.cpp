@@ -8,7 +8,6 @@
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "settings/Unit3.h"
-#include "settings/Unit5.h"
 #include "windows/Memo.h"
 #include "windows/Unit2.h"
 #include "windows/Unit4.h"
@@ -44,19 +43,6 @@ QList<QByteArray> LoggedLines(const QString& path)
     return lines;
 }
 
-// Answers the next chooser with name.
-void EnterChannel(const QString& name)
-{
-    AnswerNextModal([name](QWidget* modal) {
-        if (auto* chooser = qobject_cast<TForm5*>(modal)) {
-            chooser->Edit1->setText(name);
-            chooser->BitBtn1->click();
-        } else {
-            CloseModal(modal);
-        }
-    });
-}
-
 // Presses the button named answer in the next box that has one, keeping the box's text.
 void PressInNextBox(const QString& answer, QString* text)
 {
@@ -89,7 +75,7 @@ private:
 void TestLogs::Chat(AppFixture& app)
 {
     QVERIFY(app.connectClient());
-    EnterChannel("canal");
+    AnswerChooserWith("canal");
     app.server.send(kWelcome);
     QVERIFY(QTest::qWaitFor([&] { return !app.windows("#canal").isEmpty(); }, 5000));
     app.server.send(kChannelLine + kPrivateLine);
