@@ -69,7 +69,9 @@ void ConversationWindow::ShowLine(QByteArrayView line)
 
 void ConversationWindow::CloseLog()
 {
-    if (LogWriter* logs = host_.Logs(); logs && log_ >= 0)
+    if (log_ < 0)
+        return;
+    if (LogWriter* logs = host_.Logs())
         logs->Close(log_);
     log_ = -1;
 }
