@@ -328,16 +328,20 @@ void LogWriter::Run()
 
 std::vector<LogWriter::Failure> LogWriter::Write(const std::vector<Chunk>& batch)
 {
-    // What goes to each file, and which logs it is written for.
-    struct File {
-        QString folder;
-        QByteArray bytes;
-        std::vector<Log*> logs;
-        bool opened = false;
-    };
-    std::map<QString, File> files;
+    // What goes to each file is gathered in buffers kept from one batch to the next while their
+    // file is written to: a flood reuses them instead of taking fresh memory (and giving it
+    // back) every second.
+    for (auto& [path, file] : files_) {
+        file.bytes.resize(0);
+        file.logs.clear();
+        file.opened = false;
+        file.used = false;
+    }
     qint64 prefixSeconds = 0;
     QByteArray prefix;
+    // Most items follow one of the same log: the file found for it serves again.
+    const Log* lastLog = nullptr;
+    PendingFile* lastFile = nullptr;
     for (const Chunk& chunk : batch) {
         for (qsizetype at = 0; at < chunk.used;) {
             ItemHead head;
@@ -347,10 +351,16 @@ std::vector<LogWriter::Failure> LogWriter::Write(const std::vector<Chunk>& batch
             Log* log = static_cast<Log*>(head.log);
             if (log->failed)
                 continue;
-            File& file = files[log->path];
-            file.folder = log->folder;
-            if (std::find(file.logs.begin(), file.logs.end(), log) == file.logs.end())
-                file.logs.push_back(log);
+            if (log != lastLog) {
+                lastLog = log;
+                lastFile = &files_[log->path];
+                lastFile->used = true;
+                lastFile->folder = log->folder;
+                if (std::find(lastFile->logs.begin(), lastFile->logs.end(), log) ==
+                    lastFile->logs.end())
+                    lastFile->logs.push_back(log);
+            }
+            PendingFile& file = *lastFile;
             switch (ItemKind(head.kind)) {
             case ItemKind::Opened:
                 file.opened = true;
@@ -370,9 +380,13 @@ std::vector<LogWriter::Failure> LogWriter::Write(const std::vector<Chunk>& batch
             }
         }
     }
+    // Files not written to this time give their buffers back.
+    std::erase_if(files_, [](const auto& entry) { return !entry.second.used; });
     std::vector<Failure> failures;
     const QString registros = QDir(settingsFolder_).filePath(QStringLiteral("Registros"));
-    for (const auto& [path, file] : files) {
+    for (const auto& [path, file] : files_) {
+        if (file.bytes.isEmpty())
+            continue;
         QByteArray why;
         for (const QString& folder : {registros, file.folder})
             if (why.isEmpty() && !madeFolders_.contains(folder) &&

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -96,5 +97,14 @@ private:
     bool stop_ = false;
     // The folders known to be there (the writer's thread alone uses it).
     QSet<QString> madeFolders_;
+    // What a batch writes to each file, and for which logs (the writer's thread alone uses it).
+    struct PendingFile {
+        QString folder;
+        QByteArray bytes;
+        std::vector<Log*> logs;
+        bool opened = false;
+        bool used = false;
+    };
+    std::map<QString, PendingFile> files_;
     std::thread thread_;
 };
