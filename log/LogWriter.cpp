@@ -28,6 +28,8 @@ struct LogWriter::Log {
     bool failed = false;
     // Counted among the windows on its path until its window closes it (guarded by the mutex).
     bool counted = true;
+    // An earlier log of this writer went to the same file.
+    bool writtenBefore = false;
 };
 
 struct LogWriter::Failure {
@@ -203,6 +205,9 @@ int LogWriter::OpenPath(const QString& folder, const QString& path)
         std::lock_guard lock(mutex_);
         handle = log->handle = int(logs_.size());
         ++windowsOnPath_[path];
+        log->writtenBefore = pathsOpened_.contains(path);
+        if (!log->writtenBefore)
+            pathsOpened_.insert(path);
         logs_.push_back(std::move(log));
     }
     Enqueue(handle, ItemKind::Opened, {}, QDateTime::currentSecsSinceEpoch());
@@ -278,6 +283,12 @@ bool LogWriter::SharedWithAnotherWindow(int handle) const
     std::lock_guard lock(mutex_);
     return handle >= 0 && handle < int(logs_.size()) &&
            windowsOnPath_.value(logs_[handle]->path) > 1;
+}
+
+bool LogWriter::WrittenBefore(int handle) const
+{
+    std::lock_guard lock(mutex_);
+    return handle >= 0 && handle < int(logs_.size()) && logs_[handle]->writtenBefore;
 }
 
 QString LogWriter::Path(int handle) const

@@ -59,6 +59,9 @@ public:
     QString Path(int handle) const;
     // Whether another window's log, not closed yet, is the same file (#Linux and #linux).
     bool SharedWithAnotherWindow(int handle) const;
+    // Whether an earlier window of this writer had the same file: only then can lines of it still
+    // wait to be written, and reading the file needs a Flush first.
+    bool WrittenBefore(int handle) const;
 
 signals:
     // A Spanish line for the status window: which file could not be written and why. Sent
@@ -87,6 +90,8 @@ private:
     std::vector<std::unique_ptr<Log>> logs_;
     // How many windows' logs, not closed yet, go to each file.
     QHash<QString, int> windowsOnPath_;
+    // Every file a window's log went to.
+    QSet<QString> pathsOpened_;
     // The batch being filled, and empty chunks to fill next.
     std::vector<Chunk> pending_;
     std::vector<Chunk> spare_;

@@ -625,6 +625,10 @@ void TestLog::twoWindowsShareOneFile()
     writer.Close(statusChannel);
     const int again = writer.Open("localhost", "#STATUS");
     QVERIFY(!writer.SharedWithAnotherWindow(again));
+    // Only a file an earlier log of this writer had can hold lines not written yet.
+    QVERIFY(writer.WrittenBefore(again) && writer.WrittenBefore(lower));
+    QVERIFY(!writer.WrittenBefore(upper) && !writer.WrittenBefore(status) &&
+            !writer.WrittenBefore(statusChannel));
     QCOMPARE(writer.Path(again), writer.Path(statusChannel));
     // Two threads append at once, and the writer writes every few milliseconds meanwhile.
     const auto talk = [&](int handle, char who) {

@@ -82,8 +82,10 @@ void ConversationWindow::ShowEarlierTalk()
     // A conversation still open in another window (ana's beside Ana's) did not stop.
     if (log_ < 0 || !logs || logs->SharedWithAnotherWindow(log_))
         return;
-    // What a window of the same conversation wrote last is on disk before it is read.
-    logs->Flush();
+    // What a window of the same conversation wrote last is on disk before it is read; a
+    // conversation new to this run has nothing waiting.
+    if (logs->WrittenBefore(log_))
+        logs->Flush();
     const LogTail tail = ReadLogTail(logs->Path(log_), kEarlierLines);
     if (tail.lines.isEmpty())
         return;
