@@ -224,9 +224,7 @@ void Memo::ReserveTop(int height)
     if (reservedTop_ == height)
         return;
     reservedTop_ = height;
-    PlaceBar();
-    Relayout();
-    update();
+    AreasChanged();
 }
 
 void Memo::ShowTimes(bool show)
@@ -234,6 +232,11 @@ void Memo::ShowTimes(bool show)
     if (showTimes_ == show)
         return;
     showTimes_ = show;
+    AreasChanged();
+}
+
+void Memo::AreasChanged()
+{
     PlaceBar();
     Relayout();
     update();

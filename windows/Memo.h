@@ -152,6 +152,9 @@ private:
     };
     Areas CurrentAreas() const;
     void PlaceBar();
+    // The text area moved or changed size (the times shown or hidden, a band kept free): the
+    // areas are placed and the text laid out again.
+    void AreasChanged();
     // The last line may wait for the rest of a character: what was laid out of it goes.
     void ForgetLastLine();
     void PaintFrame(QPainter& painter);
