@@ -5,6 +5,8 @@
 #include "support/TitleBar.h"
 
 #include "platform/Application.h"
+#include "protocol/NickList.h"
+#include "settings/Unit3.h"
 #include "settings/Unit5.h"
 #include "windows/Memo.h"
 #include "windows/Unit2.h"
@@ -12,6 +14,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegion>
@@ -79,6 +82,25 @@ QString Describe(const QWidget* widget)
     return name;
 }
 
+// The window of the area that holds widget, or nothing.
+SubWindow* WindowHolding(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto* window = qobject_cast<SubWindow*>(widget))
+            return window;
+    return nullptr;
+}
+
+// Saves what the screen shows where PARLOTEX_SCREENSHOTS names a folder, for a person to look at.
+void SaveShot(QWidget* window, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("PARLOTEX_SCREENSHOTS");
+    if (shots.isEmpty())
+        return;
+    QTest::qWait(200);
+    QVERIFY(window->screen()->grabWindow(window->winId()).save(QDir(shots).filePath(name)));
+}
+
 } // namespace
 
 class TestOnScreen : public QObject {
@@ -92,6 +114,13 @@ private slots:
     void titleBarClickGivesTheInputField_data();
     void titleBarClickGivesTheInputField();
     void messageWindowTakesNoKeystrokes();
+    void messageWindowOpensBehindTheFieldBeingTyped();
+    void ctrlTabFromInputField_data();
+    void ctrlTabFromInputField();
+    void enterInNickListOpensPrivateWindow_data();
+    void enterInNickListOpensPrivateWindow();
+    void settingsStartInTheirFirstField_data();
+    void settingsStartInTheirFirstField();
     void cascadeKeepsEveryTitleBarGrabbable();
 
 private:
@@ -272,6 +301,185 @@ void TestOnScreen::messageWindowTakesNoKeystrokes()
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola amigos"));
     QCOMPARE(luis->Edit1->text(), QString());
     QCOMPARE(QApplication::focusWidget(), channel_->Edit1);
+}
+
+void TestOnScreen::messageWindowOpensBehindTheFieldBeingTyped()
+{
+    // At the main window's default size: the status window, then a channel window a cascade
+    // step lower, where the user types.
+    channel_ = join("linux");
+    QVERIFY(channel_);
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
+    QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
+                 qPrintable(Describe(QApplication::focusWidget())));
+    QVERIFY(Type(QStringLiteral("hola ")));
+    QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola "));
+
+    TForm4* luis = messageFrom("luis");
+    QVERIFY(luis);
+    WindowArea* area = frame().ClientArea;
+    const QRect field(channel_->Edit1->mapTo(area, QPoint(0, 0)), channel_->Edit1->size());
+    // The new window's place reaches over the field: in front it would cover it.
+    QVERIFY(luis->geometry().intersects(field));
+    QTest::qWait(100);
+    SaveShot(&frame(), QStringLiteral("message-behind.png"));
+    const QList<SubWindow*> stacked = area->subWindowList();
+    QCOMPARE(stacked.constLast(), channel_);
+    QCOMPARE(stacked.value(stacked.size() - 2), luis);
+    QCOMPARE(WindowHolding(area->childAt(field.center())), channel_);
+    QVERIFY(luis->isVisible());
+    QVERIFY(luis->Mark() != ActivityMark::None);
+    QVERIFY(Type(QStringLiteral("amigos")));
+    QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola amigos"));
+    QCOMPARE(luis->Edit1->text(), QString());
+
+    // Ctrl+Tab brings it up, in front, with the keyboard.
+    QVERIFY(Keys(QStringLiteral("ctrl+Tab")));
+    QTRY_COMPARE(area->activeSubWindow(), luis);
+    QCOMPARE(area->subWindowList().constLast(), luis);
+    QTRY_VERIFY2(QApplication::focusWidget() == luis->Edit1,
+                 qPrintable(Describe(QApplication::focusWidget())));
+}
+
+void TestOnScreen::ctrlTabFromInputField_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Ctrl+Tab") << "ctrl+Tab"
+                              << "rosa";
+    QTest::newRow("Ctrl+Shift+Tab") << "ctrl+shift+Tab"
+                                    << "#Status";
+    QTest::newRow("Ctrl+F6") << "ctrl+F6"
+                             << "rosa";
+    QTest::newRow("Ctrl+Shift+F6") << "ctrl+shift+F6"
+                                   << "#Status";
+}
+
+void TestOnScreen::ctrlTabFromInputField()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, reached);
+    channelAndPrivateTiled(true);
+    // The channel window active, its input field holding the start of a nick that Tab and
+    // Shift+Tab would complete: the windows in the order channel, rosa, #Status.
+    channel_->Nicks()->AppendMany({"ana", "andres"});
+    QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
+    QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
+                 qPrintable(Describe(QApplication::focusWidget())));
+    QVERIFY(Type(QStringLiteral("an")));
+    QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("an"));
+
+    QVERIFY(Keys(keys));
+    QTRY_COMPARE(frame().ClientArea->activeSubWindow()->windowTitle(), reached);
+    QCOMPARE(channel_->Edit1->text(), QStringLiteral("an"));
+}
+
+void TestOnScreen::enterInNickListOpensPrivateWindow_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Return") << "Return";
+    QTest::newRow("the keypad's Enter") << "KP_Enter";
+}
+
+void TestOnScreen::enterInNickListOpensPrivateWindow()
+{
+    QFETCH(QString, key);
+    channel_ = join("linux");
+    QVERIFY(channel_);
+    channel_->Nicks()->AppendMany({"ana", "luis"});
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    QListView* list = channel_->ListBox1;
+    const QModelIndex luis = list->model()->index(1, 0);
+    QTRY_VERIFY(list->visualRect(luis).isValid());
+    QVERIFY(Click(list->viewport(), list->visualRect(luis).center()));
+    QTRY_VERIFY2(QApplication::focusWidget() == list,
+                 qPrintable(Describe(QApplication::focusWidget())));
+    QTRY_VERIFY(list->selectionModel()->isSelected(luis));
+    const int before = frame().MDIChildCount();
+
+    QVERIFY(Keys(key));
+    QTRY_COMPARE(app_->windows("luis").size(), 1);
+    ConversationWindow* opened = app_->windows("luis").constFirst();
+    QTRY_COMPARE(frame().ClientArea->activeSubWindow(), opened);
+    QTRY_VERIFY2(QApplication::focusWidget() == opened->InputField(),
+                 qPrintable(Describe(QApplication::focusWidget())));
+    QCOMPARE(frame().MDIChildCount(), before + 1);
+
+    // Back in the list, Enter on the same nick opens no second window.
+    frame().ClientArea->setActiveSubWindow(channel_);
+    list->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    QVERIFY(Keys(key));
+    QTest::qWait(200);
+    QCOMPARE(app_->windows("luis").size(), 1);
+    QCOMPARE(frame().MDIChildCount(), before + 1);
+}
+
+void TestOnScreen::settingsStartInTheirFirstField_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("field");
+    QTest::newRow("typed at once: the server") << "" << int(Setting::Server);
+    QTest::newRow("Tab, then typed: the port") << "Tab" << int(Setting::Port);
+}
+
+void TestOnScreen::settingsStartInTheirFirstField()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, field);
+    TForm3& settings = app_->settings();
+    const QList<ValueField*> fields{settings.Edit1, settings.Edit2, settings.Edit5,
+                                    settings.Edit3, settings.Edit4};
+    // The settings are changed while no connection is open.
+    frame().Desconectar1->trigger();
+    QVERIFY(frame().Configurar1->isEnabled());
+    // The first showing: the user clicks into "Puerto" and closes the dialog.
+    bool portClicked = false;
+    AnswerNextModal([&](QWidget* modal) {
+        portClicked = QTest::qWaitForWindowActive(modal) &&
+                      Click(settings.Edit2, settings.Edit2->rect().center()) &&
+                      QTest::qWaitFor([&] { return modal->focusWidget() == settings.Edit2; });
+        CloseModal(modal);
+    });
+    frame().Configurar1->trigger();
+    QVERIFY(portClicked);
+
+    // The second showing: keys, then a value typed.
+    QStringList before;
+    QWidget* focusedFirst = nullptr;
+    QString selectedFirst;
+    QStringList after;
+    AnswerNextModal([&](QWidget* modal) {
+        for (ValueField* each : fields)
+            before.append(each->text());
+        if (!QTest::qWaitForWindowActive(modal)) {
+            CloseModal(modal);
+            return;
+        }
+        focusedFirst = QApplication::focusWidget();
+        if (auto* start = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            selectedFirst = start->selectedText();
+        if (!keys.isEmpty())
+            Keys(keys);
+        Type(QStringLiteral("7000"));
+        // What was typed is compared once the dialog is closed.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return fields[field]->text() == QLatin1String("7000"); }, 3000));
+        QTest::qWait(100);
+        for (ValueField* each : fields)
+            after.append(each->text());
+        CloseModal(modal);
+    });
+    frame().Configurar1->trigger();
+    QCOMPARE(before.size(), fields.size());
+    QCOMPARE(focusedFirst, static_cast<QWidget*>(settings.Edit1));
+    QCOMPARE(selectedFirst, before.constFirst());
+    QStringList expected = before;
+    expected[field] = QStringLiteral("7000");
+    QCOMPARE(after, expected);
 }
 
 void TestOnScreen::cascadeKeepsEveryTitleBarGrabbable()
