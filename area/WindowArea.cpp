@@ -16,19 +16,23 @@ WindowArea::WindowArea(QWidget* parent) : QWidget(parent)
     // by walking up from that widget.
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { FocusChanged(now); });
-    auto shortcut = [this](QKeyCombination keys, void (WindowArea::*handler)()) {
-        auto* key = new QShortcut(QKeySequence(keys), this);
+    auto shortcut = [this](QList<QKeySequence> keys, void (WindowArea::*handler)()) {
+        auto* key = new QShortcut(this);
+        key->setKeys(keys);
         key->setContext(Qt::WidgetWithChildrenShortcut);
         connect(key, &QShortcut::activated, this, handler);
     };
-    shortcut(Qt::CTRL | Qt::Key_Tab, &WindowArea::activateNextSubWindow);
-    shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, &WindowArea::activatePreviousSubWindow);
-    shortcut(Qt::CTRL | Qt::Key_F6, &WindowArea::activateNextSubWindow);
-    shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F6, &WindowArea::activatePreviousSubWindow);
-    shortcut(Qt::CTRL | Qt::Key_F4, &WindowArea::CloseActiveSubWindow);
-    shortcut(Qt::CTRL | Qt::Key_F5, &WindowArea::RestoreActiveSubWindow);
-    shortcut(Qt::CTRL | Qt::Key_F10, &WindowArea::MaximizeActiveSubWindow);
-    shortcut(Qt::ALT | Qt::Key_Minus, &WindowArea::ShowActiveSystemMenu);
+    shortcut({Qt::CTRL | Qt::Key_Tab}, &WindowArea::activateNextSubWindow);
+    // Ctrl+Shift+Tab comes as Backtab with Ctrl and Shift; the X keyboard offers it to shortcuts
+    // as its unshifted key, Tab, with Ctrl and Shift.
+    shortcut({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab},
+             &WindowArea::activatePreviousSubWindow);
+    shortcut({Qt::CTRL | Qt::Key_F6}, &WindowArea::activateNextSubWindow);
+    shortcut({Qt::CTRL | Qt::SHIFT | Qt::Key_F6}, &WindowArea::activatePreviousSubWindow);
+    shortcut({Qt::CTRL | Qt::Key_F4}, &WindowArea::CloseActiveSubWindow);
+    shortcut({Qt::CTRL | Qt::Key_F5}, &WindowArea::RestoreActiveSubWindow);
+    shortcut({Qt::CTRL | Qt::Key_F10}, &WindowArea::MaximizeActiveSubWindow);
+    shortcut({Qt::ALT | Qt::Key_Minus}, &WindowArea::ShowActiveSystemMenu);
 }
 
 WindowArea::~WindowArea()
