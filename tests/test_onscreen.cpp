@@ -431,8 +431,8 @@ void TestOnScreen::settingsStartInTheirFirstField()
     QFETCH(QString, keys);
     QFETCH(int, field);
     TForm3& settings = app_->settings();
-    const QList<ValueField*> fields{settings.Edit1, settings.Edit2, settings.Edit5,
-                                    settings.Edit3, settings.Edit4};
+    const QList<ValueField*> fields{settings.Edit1, settings.Edit2, settings.Edit5, settings.Edit3,
+                                    settings.Edit4};
     // The settings are changed while no connection is open.
     frame().Desconectar1->trigger();
     QVERIFY(frame().Configurar1->isEnabled());
@@ -466,8 +466,8 @@ void TestOnScreen::settingsStartInTheirFirstField()
             Keys(keys);
         Type(QStringLiteral("7000"));
         // What was typed is compared once the dialog is closed.
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return fields[field]->text() == QLatin1String("7000"); }, 3000));
+        static_cast<void>(
+            QTest::qWaitFor([&] { return fields[field]->text() == QLatin1String("7000"); }, 3000));
         QTest::qWait(100);
         for (ValueField* each : fields)
             after.append(each->text());
