@@ -63,6 +63,8 @@ private slots:
     void closingLeavesTheChannel();
     void privateWindowsFromTheNickListGoWithTheirChannel();
     void doubleClickOnAnExistingPeerDoesNothing();
+    void enterInTheNickListOpensAsADoubleClick_data();
+    void enterInTheNickListOpensAsADoubleClick();
     void secondModeLineWhileChooserOpen();
     void connectionEndsWhileChooserOpen();
     void channelFile();
@@ -334,6 +336,47 @@ void TestChannels::doubleClickOnAnExistingPeerDoesNothing()
     QTest::mouseDClick(window->ListBox1->viewport(), Qt::LeftButton, {},
                        window->ListBox1->viewport()->rect().bottomLeft() - QPoint(-2, 2));
     QCOMPARE(frame().MDIChildCount(), before);
+}
+
+void TestChannels::enterInTheNickListOpensAsADoubleClick_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("the keypad's Enter")
+        << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TestChannels::enterInTheNickListOpensAsADoubleClick()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QVERIFY(app_->connectClient());
+    TForm2* window = join("linux");
+    QVERIFY(window);
+    window->Nicks()->AppendMany({"ana", "luis"});
+    QListView* list = window->ListBox1;
+    const auto enterOn = [&](int row) {
+        frame().ClientArea->setActiveSubWindow(window);
+        list->setFocus(Qt::OtherFocusReason);
+        list->setCurrentIndex(list->model()->index(row, 0));
+        QTest::keyClick(list, key, modifiers);
+    };
+
+    enterOn(1);
+    QCOMPARE(app_->windows("luis").size(), 1);
+    ConversationWindow* luis = app_->windows("luis").constFirst();
+    QCOMPARE(frame().ClientArea->activeSubWindow(), luis);
+    QTRY_COMPARE(frame().focusWidget(), luis->InputField());
+
+    // The double click's rules: a nick with a window opens no other, no selection opens none.
+    const int count = frame().MDIChildCount();
+    enterOn(1);
+    QCOMPARE(frame().MDIChildCount(), count);
+    QCOMPARE(frame().ClientArea->activeSubWindow(), window);
+    list->clearSelection();
+    QTest::keyClick(list, key, modifiers);
+    QCOMPARE(frame().MDIChildCount(), count);
 }
 
 void TestChannels::secondModeLineWhileChooserOpen()

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 
@@ -39,6 +40,7 @@ TForm2::TForm2(ChatHost& host) : ConversationWindow(host, WindowKind::Channel)
 
     connect(ListBox1, &QListView::doubleClicked, this,
             [this] { RunCommand([this] { ListBox1DblClick(); }); });
+    ListBox1->installEventFilter(this);
 
     host_.AddConversationWindow(this);
     FormShow();
@@ -78,6 +80,20 @@ void TForm2::ListBox1DblClick()
     // A new window: its conversation is empty, or shows where the last one with this nick ended.
     window->SetCaption(nick);
     host_.BringToFront(window);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on a nick does what a double click on it does: the keyboard's way to the same window.
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & ~Qt::KeypadModifier) &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            RunCommand([this] { ListBox1DblClick(); });
+            return true;
+        }
+    }
+    return ConversationWindow::eventFilter(watched, event);
 }
 
 void TForm2::MessageArrived(const QByteArray& sender, bool forUser)

@@ -35,6 +35,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter in the nick list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QList<QByteArray> CompletionsOf(QByteArrayView prefix) const override;
 
 private:
