@@ -154,8 +154,17 @@ QString TForm3::FilePath(const QString& name) const
 void TForm3::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        RunCommand([this] { FormShow(); });
+    // A restore from minimised is a spontaneous showing: the keyboard stays where it was.
+    if (event->spontaneous())
+        return;
+    RunCommand([this] { FormShow(); });
+    // Each showing starts in the server field with its text selected, so that a typed value
+    // replaces it and Tab goes on in the fields' order, wherever the keyboard was when the
+    // dialog last closed; also when a file failed to load. Selected from its end back to its
+    // start, the caret at the start keeps a long value's start in sight.
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->setSelection(static_cast<int>(Edit1->text().size()),
+                        -static_cast<int>(Edit1->text().size()));
 }
 
 void TForm3::done(int result)

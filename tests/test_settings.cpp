@@ -157,6 +157,7 @@ private slots:
     void pickingAServer();
     void layoutAndLabels();
     void tabOrder();
+    void everyShowingStartsInTheServerField();
     void typingIsLimitedButProgramTextIsNot_data();
     void typingIsLimitedButProgramTextIsNot();
     void pastedTextKeepsItsFirstLine_data();
@@ -791,6 +792,37 @@ void TestSettings::tabOrder()
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.Edit1);
+}
+
+void TestSettings::everyShowingStartsInTheServerField()
+{
+    Dialog d;
+    TForm3& form = *d.form;
+    // The user last left the dialog in the port field.
+    AnswerNextModal([&](QWidget*) {
+        form.Edit2->setFocus(Qt::MouseFocusReason);
+        form.reject();
+    });
+    form.exec();
+    QCOMPARE(form.focusWidget(), form.Edit2);
+    for (int showing = 0; showing < 2; ++showing) {
+        QWidget* focused = nullptr;
+        QString selected;
+        QWidget* afterTab = nullptr;
+        AnswerNextModal([&](QWidget*) {
+            focused = form.focusWidget();
+            selected = form.Edit1->selectedText();
+            QTest::keyClick(focused, Qt::Key_Tab);
+            afterTab = form.focusWidget();
+            form.reject();
+        });
+        form.exec();
+        QCOMPARE(focused, form.Edit1);
+        // Selected, so that what is typed replaces it.
+        QVERIFY(!form.Edit1->text().isEmpty());
+        QCOMPARE(selected, form.Edit1->text());
+        QCOMPARE(afterTab, form.Edit2);
+    }
 }
 
 void TestSettings::typingIsLimitedButProgramTextIsNot_data()
