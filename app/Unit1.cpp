@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <algorithm>
 #include <utility>
@@ -201,8 +202,7 @@ void TForm1::AddConversationWindow(ConversationWindow* window)
     captions_[window->Caption()].push_back(window);
     serials_.insert(window->Serial(), window);
     ClientArea->addSubWindow(window);
-    window->show();
-    ClientArea->setActiveSubWindow(window);
+    ClientArea->showSubWindow(window, !openingWithoutKeyboard_);
 }
 
 void TForm1::BringToFront(ConversationWindow* window)
@@ -300,20 +300,20 @@ std::vector<ChatWindow*> TForm1::Captioned(const QByteArray& caption)
 
 ChatWindow* TForm1::OpenPrivateWindow(const QByteArray& caption)
 {
-    const QPointer<QLineEdit> typing = FieldBeingTyped();
-    const bool keepTyping = KeyboardOnOpening(Opener::ReceivedMessage, typing != nullptr, true) ==
-                            KeyboardTarget::Unchanged;
-    auto* window = new TForm4(*this, WindowKind::Private);
+    // While the user types a line, the window of that line stays the active one, in front and
+    // with the keyboard: the new window opens behind it, and its mark tells it is there.
+    const bool takesKeyboard =
+        KeyboardOnOpening(Opener::ReceivedMessage, FieldBeingTyped() != nullptr, true) !=
+        KeyboardTarget::Unchanged;
+    TForm4* window = nullptr;
+    {
+        const QScopedValueRollback opening(openingWithoutKeyboard_, !takesKeyboard);
+        window = new TForm4(*this, WindowKind::Private);
+    }
     // A new window: its conversation is empty, or shows where the last one with this peer ended.
     window->SetCaption(caption);
-    BringToFront(window);
-    if (keepTyping && typing) {
-        // The window of the line being typed stays the active one, with the keyboard in that
-        // line, and the new window stays in front of it.
-        ClientArea->setActiveSubWindow(EnclosingWindow(typing));
-        typing->setFocus(Qt::OtherFocusReason);
-        window->raise();
-    }
+    if (takesKeyboard)
+        BringToFront(window);
     return window;
 }
 

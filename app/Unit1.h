@@ -154,6 +154,8 @@ private:
     // The window to get the keyboard once the current event is done: one pending hand-over
     // however many windows a burst of messages opens.
     QPointer<ConversationWindow> keyboardFor_;
+    // Set while a window that takes no keyboard is being made: it is shown behind the active one.
+    bool openingWithoutKeyboard_ = false;
     // The question about the certificate of the connection being made, while it is open.
     TrustQuestion* trustQuestion_ = nullptr;
     // The conversations' logs, while the settings keep them on disk; the server of the connection,

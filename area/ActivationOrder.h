@@ -22,6 +22,15 @@ public:
 
     // A window shown: it comes after every other, not yet active.
     void Open(Window window) { windows_.push_back(window); }
+    // A window shown behind the active one, which stays active: it comes just before it, so
+    // that Ctrl+Tab goes to it next. With no window active it comes after every other.
+    void OpenBehindActive(Window window)
+    {
+        if (active_ != Window{} && !windows_.empty() && windows_.back() == active_)
+            windows_.insert(windows_.end() - 1, window);
+        else
+            windows_.push_back(window);
+    }
 
     // Activates a listed window: it goes to the end. False, and nothing changes, for a window
     // not listed.

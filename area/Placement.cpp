@@ -233,3 +233,8 @@ QRect SizedInReach(const AreaMeasures& measures, const QRect& window, Qt::Edges 
     }
     return kept;
 }
+
+NewWindowStacking StackingOnOpening(bool takesKeyboard, bool anyActive)
+{
+    return takesKeyboard || !anyActive ? NewWindowStacking::Front : NewWindowStacking::BehindActive;
+}

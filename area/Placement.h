@@ -43,6 +43,17 @@ std::vector<QRect> Cascade(const AreaMeasures& measures, const QRect& free,
 // A new window: its size where that fits, at cascade step number step in one column that
 // starts again at the top when full.
 QRect CascadeStep(const AreaMeasures& measures, const QRect& free, int step, QSize size);
+// Where a window that opens goes in the area's stacking and activation order.
+enum class NewWindowStacking {
+    Front,        // in front, the active window
+    BehindActive, // just behind the active window, which stays in front and keeps the keyboard
+};
+// A window that opens taking the keyboard goes in front. One that opens without it (a message
+// arriving while the user types in another window) goes just behind the active window, so that
+// it covers nothing the user works in, and comes next in Ctrl+Tab's turn; with no active window
+// to stay in front, it goes in front.
+NewWindowStacking StackingOnOpening(bool takesKeyboard, bool anyActive);
+
 // Tiling count windows in free: one above another, as wide as free, in columns as well when
 // a window would be lower than the smallest; no two overlap. Too many for the smallest size,
 // they are made smaller alike in width and height, never lower than a title bar.

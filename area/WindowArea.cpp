@@ -77,11 +77,28 @@ void WindowArea::addSubWindow(SubWindow* window)
     window->setGeometry(CascadeStep(measures, AboveMinimizedRect(measures), step, window->size()));
 }
 
+void WindowArea::showSubWindow(SubWindow* window, bool takesKeyboard)
+{
+    SubWindow* active = order_.Active();
+    if (StackingOnOpening(takesKeyboard, active != nullptr) == NewWindowStacking::Front) {
+        window->show();
+        setActiveSubWindow(window);
+        return;
+    }
+    openingBehind_ = window;
+    window->show();
+    openingBehind_ = nullptr;
+    window->stackUnder(active);
+}
+
 void WindowArea::WindowShown(SubWindow* window)
 {
     if (!listed_.insert(window).second)
         return;
-    order_.Open(window);
+    if (window == openingBehind_)
+        order_.OpenBehindActive(window);
+    else
+        order_.Open(window);
     if (window->isMinimized())
         WindowMinimized(window);
 }

@@ -26,6 +26,10 @@ public:
     // Puts a window into the area at the cascade's next step, made smaller where its size does
     // not fit. It is shown and activated by the caller.
     void addSubWindow(SubWindow* window);
+    // Shows a window put into the area. Taking the keyboard, it is activated: in front, with the
+    // keyboard. Otherwise, where a window is active, it goes just behind that one, which stays
+    // in front with the keyboard, and comes next in Ctrl+Tab's turn.
+    void showSubWindow(SubWindow* window, bool takesKeyboard);
     SubWindow* activeSubWindow() const { return order_.Active(); }
     // Activates a shown window of the area: it goes to the front and takes the keyboard.
     // nullptr leaves no window active.
@@ -101,4 +105,6 @@ private:
     // The cascade steps taken by new windows since the last cascade.
     int placed_ = 0;
     bool activatedFromPart_ = false;
+    // The window being shown behind the active one, while it is.
+    SubWindow* openingBehind_ = nullptr;
 };

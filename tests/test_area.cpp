@@ -83,6 +83,8 @@ private slots:
     void tile();
     void newWindow_data();
     void newWindow();
+    void newWindowStacking_data();
+    void newWindowStacking();
     void minimizedSlots_data();
     void minimizedSlots();
     void moveKeptInReach_data();
@@ -93,8 +95,9 @@ private slots:
 
 void TestArea::order_data()
 {
-    // Steps: "+a" opens a and activates it, as opening a window does; "a" activates a (a click,
-    // the list, the program); ">" is Ctrl+Tab, "<" Ctrl+Shift+Tab; "-a" hides or closes a.
+    // Steps: "+a" opens a and activates it, as opening a window does; "*a" opens a behind the
+    // active window, as a window that takes no keyboard does; "a" activates a (a click, the
+    // list, the program); ">" is Ctrl+Tab, "<" Ctrl+Shift+Tab; "-a" hides or closes a.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("active");
@@ -140,6 +143,24 @@ void TestArea::order_data()
     QTest::newRow("not listed: nothing") << "+a +b -a a"
                                          << "b"
                                          << "b";
+    QTest::newRow("opened behind: the active one stays") << "+a +b *c"
+                                                         << "bca"
+                                                         << "b";
+    QTest::newRow("opened behind: Ctrl+Tab goes there") << "+a +b *c >"
+                                                        << "cab"
+                                                        << "c";
+    QTest::newRow("opened behind: Ctrl+Shift+Tab the other way") << "+a +b *c <"
+                                                                 << "abc"
+                                                                 << "a";
+    QTest::newRow("opened behind twice: the newest next") << "+a *b *c"
+                                                          << "acb"
+                                                          << "a";
+    QTest::newRow("opened behind after Ctrl+Tab") << "+a +b +c > *d"
+                                                  << "bdac"
+                                                  << "b";
+    QTest::newRow("opened behind with none active") << "+a -a *b"
+                                                    << "b"
+                                                    << "";
 }
 
 void TestArea::order()
@@ -157,7 +178,9 @@ void TestArea::order()
         else if (step.startsWith(QLatin1Char('+'))) {
             order.Open(window);
             QVERIFY(order.Activate(window));
-        } else if (step.startsWith(QLatin1Char('-')))
+        } else if (step.startsWith(QLatin1Char('*')))
+            order.OpenBehindActive(window);
+        else if (step.startsWith(QLatin1Char('-')))
             order.Remove(window, true);
         else
             order.Activate(window);
@@ -308,6 +331,27 @@ void TestArea::newWindow()
     QFETCH(QRect, place);
     const AreaMeasures measures = DefaultMeasures(area);
     QCOMPARE(CascadeStep(measures, AboveMinimized(measures, minimized), step, size), place);
+}
+
+void TestArea::newWindowStacking_data()
+{
+    QTest::addColumn<bool>("takesKeyboard");
+    QTest::addColumn<bool>("anyActive");
+    QTest::addColumn<NewWindowStacking>("stacking");
+    QTest::newRow("opened by the user") << true << true << NewWindowStacking::Front;
+    QTest::newRow("opened by the user, none active") << true << false << NewWindowStacking::Front;
+    QTest::newRow("opened while the user types")
+        << false << true << NewWindowStacking::BehindActive;
+    QTest::newRow("opened without the keyboard, none active")
+        << false << false << NewWindowStacking::Front;
+}
+
+void TestArea::newWindowStacking()
+{
+    QFETCH(bool, takesKeyboard);
+    QFETCH(bool, anyActive);
+    QFETCH(NewWindowStacking, stacking);
+    QCOMPARE(StackingOnOpening(takesKeyboard, anyActive), stacking);
 }
 
 void TestArea::minimizedSlots_data()

@@ -868,9 +868,14 @@ void TestTyping::privateMessageWhileTyping()
 
     auto* peer = qobject_cast<TForm4*>(receivePrivate("ana", "hola pepe"));
     QVERIFY(peer);
-    // In front, but the window of the line being typed stays active and keeps the keyboard.
-    QCOMPARE(frame().ClientArea->subWindowList(WindowArea::StackingOrder).constLast(), peer);
+    // Behind the window of the line being typed, which stays active, in front, with the
+    // keyboard; Ctrl+Tab goes to the new one next, and its mark tells it is there.
+    const QList<SubWindow*> stacked = frame().ClientArea->subWindowList(WindowArea::StackingOrder);
+    QCOMPARE(stacked.mid(stacked.size() - 2), (QList<SubWindow*>{peer, channel}));
     QCOMPARE(frame().ClientArea->activeSubWindow(), channel);
+    QCOMPARE(frame().MDIChildren(1), peer);
+    QVERIFY(peer->isVisible());
+    QCOMPARE(peer->Mark(), ActivityMark::ForUser);
     QCOMPARE(Shown(peer), QStringList{"<ana> hola pepe"});
     QTest::qWait(50);
     QCOMPARE(focused(), channel->Edit1);

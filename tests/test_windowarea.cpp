@@ -55,6 +55,7 @@ private slots:
     void cleanup() { frame_.reset(); }
 
     void openingActivatesAndActivatingRaises();
+    void openingWithoutTheKeyboardGoesBehind();
     void leavingActivatesThePreviousWindow_data();
     void leavingActivatesThePreviousWindow();
     void ctrlTabVisitsEveryWindow();
@@ -134,6 +135,37 @@ void TestWindowArea::openingActivatesAndActivatingRaises()
     b->second->setFocus();
     QCOMPARE(area_->activeSubWindow(), b);
     QCOMPARE(history(), (QList<SubWindow*>{c, a, b}));
+}
+
+void TestWindowArea::openingWithoutTheKeyboardGoesBehind()
+{
+    Framed* a = open("a");
+    Framed* b = open("b");
+    b->second->setFocus();
+    QTest::keyClicks(b->second, "hola");
+    QSignalSpy activated(area_, &WindowArea::subWindowActivated);
+    auto* c = new Framed("c");
+    area_->addSubWindow(c);
+    area_->showSubWindow(c, false);
+    // Just behind the active window, which keeps the front and the keyboard.
+    QVERIFY(c->isVisible());
+    QCOMPARE(area_->activeSubWindow(), b);
+    QCOMPARE(area_->subWindowList(), (QList<SubWindow*>{a, c, b}));
+    QCOMPARE(history(), (QList<SubWindow*>{a, c, b}));
+    QCOMPARE(activated.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), b->second);
+    // Ctrl+Tab goes to it next, and it comes to the front.
+    QTest::keyClick(b->second, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(area_->activeSubWindow(), c);
+    QCOMPARE(area_->subWindowList().constLast(), c);
+
+    // With no window active there is nothing to stay in front: it is activated.
+    area_->setActiveSubWindow(nullptr);
+    auto* d = new Framed("d");
+    area_->addSubWindow(d);
+    area_->showSubWindow(d, false);
+    QCOMPARE(area_->activeSubWindow(), d);
+    QCOMPARE(area_->subWindowList().constLast(), d);
 }
 
 void TestWindowArea::leavingActivatesThePreviousWindow_data()
