@@ -74,6 +74,7 @@ private slots:
     void withoutLeadingColon();
     void testLine_data();
     void testLine();
+    void testLineAsSubstringSearches();
     void forEachRunsInTestOrder();
     void pingToken_data();
     void pingToken();
@@ -251,6 +252,15 @@ void TestProtocol::testLine_data()
     QTest::newRow("equals in privmsg")
         << QByteArray("a!b@c PRIVMSG #x :1 + 1 = 2") << QList<int>{privmsg};
     QTest::newRow("privmsg without blank after") << QByteArray("a!b@c PRIVMSG") << QList<int>{};
+    QTest::newRow("part at the very end") << QByteArray("a!b@c PART") << QList<int>{part};
+    QTest::newRow("blank at the very end") << QByteArray("a!b@c ") << QList<int>{};
+    QTest::newRow("words after two blanks")
+        << QByteArray("a  PRIVMSG  #x  :  QUIT") << QList<int>{quit, privmsg};
+    QTest::newRow("word without its blank") << QByteArray("xPART xNICK x=x") << QList<int>{};
+    QTest::newRow("equals then at") << QByteArray("srv 353 yo = @ #x") << QList<int>{nombres};
+    QTest::newRow("notice cut short") << QByteArray("srv NOTICE IP_LOOKUP") << QList<int>{};
+    QTest::newRow("nul bytes between")
+        << QByteArray("a\0 NICK\0 JOIN \0", 15) << QList<int>{nick, join};
     QTest::newRow("several in privmsg") << QByteArray("a!b@c PRIVMSG #x : PART NICK QUIT JOIN @ ")
                                         << QList<int>{part, nick, quit, join, privmsg};
 }
@@ -264,6 +274,40 @@ void TestProtocol::testLine()
     const ReactionSet found = TestLine(line);
     for (int i = 0; i <= static_cast<int>(Reaction::TratarPrivmsg); ++i)
         QCOMPARE(found.Has(static_cast<Reaction>(i)), expected.contains(i));
+}
+
+// Lines put together from pieces of the tests' words, blanks and other bytes, each against the
+// nine tests as plain substring searches.
+void TestProtocol::testLineAsSubstringSearches()
+{
+    const QList<QByteArray> pieces = {
+        " ",     "PRIVMSG", " PRIVMSG ", "NOTICE", " IP_LOOKUP ", "MODE ", " PART",   "NICK",
+        " QUIT", "JOIN ",   "=",         " @",     " = ",         "x",     "\t PING", ":"};
+    const auto expectedOf = [](QByteArrayView line) {
+        QList<int> expected;
+        const bool privmsg = line.contains(" PRIVMSG ");
+        const auto add = [&](bool passes, Reaction r) {
+            if (passes)
+                expected.append(static_cast<int>(r));
+        };
+        add(!privmsg && line.contains(" NOTICE IP_LOOKUP "), Reaction::Registrar);
+        add(!privmsg && line.contains(" MODE "), Reaction::TratarMode);
+        add(TrimmedView(line).startsWith("PING"), Reaction::TratarPing);
+        add(line.contains(" PART"), Reaction::TratarPart);
+        add(line.contains(" NICK"), Reaction::TratarNick);
+        add(line.contains(" QUIT"), Reaction::TratarQuit);
+        add(line.contains(" JOIN "), Reaction::TratarJoin);
+        add(!privmsg && (line.contains(" = ") || line.contains(" @ ")), Reaction::TratarNombres);
+        add(privmsg, Reaction::TratarPrivmsg);
+        return expected;
+    };
+    const qsizetype n = pieces.size();
+    for (qsizetype i = 0; i < n * n * n * n; ++i) {
+        const QByteArray line =
+            pieces[i % n] + pieces[i / n % n] + pieces[i / n / n % n] + pieces[i / n / n / n];
+        if (ReactionsOf(line) != expectedOf(line))
+            QFAIL(qPrintable("other reactions for \"" + QString::fromLatin1(line) + "\""));
+    }
 }
 
 void TestProtocol::forEachRunsInTestOrder()
