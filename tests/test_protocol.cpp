@@ -117,6 +117,8 @@ void TestProtocol::cutLines_data()
     QTest::newRow("rest completed by next chunk") << Lines{"a\r\nbc", "d\r\n"} << Lines{"a", "bcd"};
     QTest::newRow("rest over several chunks") << Lines{"ab", "cd", "ef\r\n"} << Lines{"abcdef"};
     QTest::newRow("split between cr and lf") << Lines{"abc\r", "\ndef\r\n"} << Lines{"abc", "def"};
+    QTest::newRow("crs before crlf") << Lines{"a\r\r\r\nb\r\n"} << Lines{"a\r\r", "b"};
+    QTest::newRow("cr at the end before crlf") << Lines{"a\r\nb\r", "c\r\n"} << Lines{"a", "b\rc"};
     QTest::newRow("cr only stream") << Lines{"a\rb\rc\r"} << Lines{"a", "b"};
     QTest::newRow("last cr cut by next chunk") << Lines{"a\r", "b\r"} << Lines{"a"};
     QTest::newRow("cr only then crlf chunk") << Lines{"a\rb", "\r\n"} << Lines{"a", "b"};
@@ -363,6 +365,11 @@ void TestProtocol::serverFarewell_data()
         << Lines{"ERROR :one\r\nERROR :two\r\n"} << QByteArray("two");
     QTest::newRow("cut between chunks")
         << Lines{"abc\r\nERR", "OR :Closing", " Link\r\n"} << QByteArray("Closing Link");
+    QTest::newRow("cr lf split between chunks")
+        << Lines{"ERROR :one\r", "\nERROR :two\r", "\n"} << QByteArray("two");
+    QTest::newRow("lone cr ends it") << Lines{"ERROR :one\rx\r\n"} << QByteArray("one");
+    QTest::newRow("overlong line ended by a cr lf split between chunks")
+        << Lines{QByteArray(600, 'x') + "\r", "\nERROR :bye\r\n"} << QByteArray("bye");
     QTest::newRow("not ended") << Lines{"ERROR :half"} << QByteArray();
     QTest::newRow("error inside a line") << Lines{"NOTICE * :ERROR :no\r\n"} << QByteArray();
     QTest::newRow("overlong line is none")
