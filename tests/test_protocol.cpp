@@ -83,6 +83,8 @@ private slots:
     void connectionEndText_data();
     void connectionEndText();
 
+    void withoutBreaksOrNul_data();
+    void withoutBreaksOrNul();
     void trim_data();
     void trim();
     void decodeForDisplay_data();
@@ -449,6 +451,33 @@ void TestProtocol::connectionEndText()
     const ConnectionEnd end{SocketEnd(reason), serverError, "irc.ejemplo.org", "66a",
                             "registro TLS dañado"};
     QCOMPARE(ConnectionEndText(end, unsent), expected);
+}
+
+void TestProtocol::withoutBreaksOrNul_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("clean") << QByteArray("pepe") << QByteArray("pepe");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("cr lf inside") << QByteArray("pe\r\npe") << QByteArray("pepe");
+    QTest::newRow("lone lf at the end") << QByteArray("pepe\n") << QByteArray("pepe");
+    QTest::newRow("nul inside") << QByteArray("pe\0pe", 5) << QByteArray("pepe");
+    QTest::newRow("nothing else") << QByteArray("\r\0\n", 3) << QByteArray("");
+    QTest::newRow("blanks and tabs stay") << QByteArray(" a\tb ") << QByteArray(" a\tb ");
+}
+
+// Bytes as an array or as a view lose the same characters; an array with none to lose is
+// given back as it is.
+void TestProtocol::withoutBreaksOrNul()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(WithoutBreaksOrNul(QByteArrayView(bytes)), expected);
+    const QByteArray kept = WithoutBreaksOrNul(bytes);
+    QCOMPARE(kept, expected);
+    if (bytes == expected)
+        QVERIFY(kept.isSharedWith(bytes));
 }
 
 void TestProtocol::trim_data()
