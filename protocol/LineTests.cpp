@@ -3,8 +3,6 @@
 
 #include "platform/Text.h"
 
-#include <cstring>
-
 QByteArrayView WithoutLeadingColon(QByteArrayView line)
 {
     return line.startsWith(':') ? line.sliced(1) : line;
@@ -32,19 +30,13 @@ ReactionSet TestLine(QByteArrayView line)
 {
     // Every test but PING's looks for a blank followed by a word: one pass over the blanks
     // finds them all, instead of one search of the whole line per test.
-    constexpr QByteArrayView kFirstLetters = "PNMQJ=@";
     ReactionSet seen;
-    const char* const end = line.data() + line.size();
-    for (const char* at = line.data(); at < end;) {
-        const void* blank = std::memchr(at, ' ', end - at);
-        if (!blank)
-            break;
-        at = static_cast<const char*>(blank) + 1;
-        if (at == end || !kFirstLetters.contains(*at))
+    for (qsizetype at = 1; at < line.size(); ++at) {
+        if (line[at - 1] != ' ')
             continue;
-        const QByteArrayView rest(at, end - at);
+        const QByteArrayView rest = line.sliced(at);
         for (const BlankWord& test : kBlankWords)
-            if (rest.startsWith(test.word))
+            if (rest.front() == test.word.front() && rest.startsWith(test.word))
                 seen.Add(test.reaction);
     }
 
