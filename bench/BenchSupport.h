@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -217,6 +218,14 @@ private:
     std::atomic<bool> finish_{false};
     std::atomic<Clock::time_point> started_{};
 };
+
+// The CPU time of the calling thread, in ms: the client's own work, whatever the server does.
+inline double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // A field of /proc/self/status, in KiB.
 inline long StatusKiB(const char* field)

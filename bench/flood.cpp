@@ -112,10 +112,12 @@ int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talkin
 
     StallMeter stalls;
     const long rssBefore = StatusKiB("VmRSS:");
+    const double cpuBefore = ThreadCpuMs();
     server.Go();
     stalls.Start();
     RunUntil(app, shown);
     const auto ended = Clock::now();
+    const double cpu = ThreadCpuMs() - cpuBefore;
     const qint64 longestGap = stalls.Stop();
     if (!shown()) {
         std::printf("%d lines: not all shown within the bound\n", lines);
@@ -131,6 +133,9 @@ int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talkin
     std::printf("%d lines%s%s: %.0f lines/s (%.3f s), longest timer gap %lld ms\n", lines,
                 talking ? " of talk" : "", tls ? " over TLS" : "", lines / seconds, seconds,
                 static_cast<long long>(longestGap));
+    // The window thread's own work, whatever the server's thread and the log writer's do.
+    std::printf("  client CPU: %.0f ms on the window thread (%.2f us/line)\n", cpu,
+                cpu * 1000.0 / lines);
     std::printf("  memory: peak %.1f MiB, %.1f MiB once the flood is over (%.1f MiB before it); "
                 "growth %.1f bytes/line\n",
                 peak / 1024.0, rssAfter / 1024.0, rssBefore / 1024.0,

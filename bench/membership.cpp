@@ -49,14 +49,6 @@ constexpr int kOtherMembers = 200;
 const QByteArray kServer = ":irc.parlotex.test";
 const QByteArray kChannel = "#canal";
 
-// The CPU time of the calling thread, in ms: the client's own work, whatever the server does.
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 double Ms(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();

@@ -75,6 +75,13 @@ QByteArray WithoutBreaksOrNul(QByteArrayView bytes)
     return kept;
 }
 
+QByteArray WithoutBreaksOrNul(const QByteArray& bytes)
+{
+    const bool clean = std::none_of(bytes.begin(), bytes.end(),
+                                    [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return clean ? bytes : WithoutBreaksOrNul(QByteArrayView(bytes));
+}
+
 FieldEdit FitOneValue(FieldEdit edit, std::optional<qsizetype> room)
 {
     QString& text = edit.text;

@@ -21,6 +21,8 @@ QString DecodeForDisplay(QByteArrayView bytes);
 
 // The bytes less every CR, LF and NUL, which no line sent may hold inside it.
 QByteArray WithoutBreaksOrNul(QByteArrayView bytes);
+// The same; bytes that hold none of them are given back shared, without a copy.
+QByteArray WithoutBreaksOrNul(const QByteArray& bytes);
 
 // A field's text after an edit, and where what the edit put in ends.
 struct FieldEdit {

@@ -1,6 +1,7 @@
 // The server's farewell, and the words that tell the end of a connection.
 #include "protocol/ConnectionEnd.h"
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 
 namespace {
@@ -20,14 +21,11 @@ QString Shown(QByteArrayView bytes)
 
 void ServerFarewell::Feed(QByteArrayView chunk)
 {
+    // A CR LF ends one line; the empty one between its CR and LF would change nothing.
     qsizetype start = 0;
-    for (;;) {
-        qsizetype end = start;
-        while (end < chunk.size() && chunk[end] != '\r' && chunk[end] != '\n')
-            ++end;
-        if (end == chunk.size())
-            break;
-        const QByteArrayView piece = chunk.sliced(start, end - start);
+    LineBreaks breaks(chunk);
+    while (const std::optional<LineBreak> found = breaks.Next()) {
+        const QByteArrayView piece = chunk.sliced(start, found->at - start);
         if (!overlong_) {
             if (pending_.isEmpty()) {
                 Consider(piece);
@@ -38,7 +36,7 @@ void ServerFarewell::Feed(QByteArrayView chunk)
         }
         pending_.clear();
         overlong_ = false;
-        start = end + 1;
+        start = found->at + found->size;
     }
     if (overlong_)
         return;

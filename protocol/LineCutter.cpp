@@ -1,7 +1,28 @@
 // Cutting received text into lines.
 #include "protocol/LineCutter.h"
 
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// Where the first CR LF at or after from stands in text, or -1: memchr finds each CR.
+qsizetype FindCrLf(const QByteArray& text, qsizetype from)
+{
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    for (const char* at = begin + from; at < end;) {
+        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', end - at));
+        if (!cr || cr + 1 == end)
+            return -1;
+        if (cr[1] == '\n')
+            return cr - begin;
+        at = cr + 1;
+    }
+    return -1;
+}
+
+} // namespace
 
 QList<QByteArray> LineCutter::Feed(const QByteArray& chunk)
 {
@@ -12,10 +33,10 @@ QList<QByteArray> LineCutter::Feed(const QByteArray& chunk)
     qsizetype pos = 0;
     const qsizetype size = text.size();
     // Where the next CR LF stands; looked up again only once the cutting has passed it.
-    qsizetype crlf = text.indexOf("\r\n", pos);
+    qsizetype crlf = FindCrLf(text, pos);
     while (pos < size) {
         if (crlf >= 0 && crlf < pos)
-            crlf = text.indexOf("\r\n", pos);
+            crlf = FindCrLf(text, pos);
         qsizetype end;
         qsizetype sepLength;
         if (crlf >= 0) {

@@ -1,6 +1,7 @@
 // Looking for the user's nick as a word of its own in a line's bytes.
 #include "protocol/Mention.h"
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "protocol/FormatCodes.h"
 
@@ -20,8 +21,10 @@ bool MentionsNick(QByteArrayView text, QByteArrayView nick)
 {
     if (nick.isEmpty())
         return false;
+    // Most places differ at their first byte: that is compared before the rest.
+    const char first = AsciiUpper(nick.front());
     for (qsizetype at = 0; at + nick.size() <= text.size(); ++at) {
-        if (!EqualIgnoringCase(text.sliced(at, nick.size()), nick))
+        if (AsciiUpper(text[at]) != first || !EqualIgnoringCase(text.sliced(at, nick.size()), nick))
             continue;
         const qsizetype end = at + nick.size();
         const bool startsWord =

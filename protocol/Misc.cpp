@@ -101,13 +101,8 @@ void ExtraerNombres(QByteArrayView line, NamesReplyFields& fields)
 
 void SepararNicks(QByteArrayView names, QList<QByteArray>& list)
 {
-    QByteArrayView rest = TrimmedView(names);
-    for (qsizetype blank = rest.indexOf(' '); blank >= 0; blank = rest.indexOf(' ')) {
-        list.append(rest.first(blank).toByteArray());
-        rest = rest.sliced(blank + 1);
-    }
-    list.append(rest.toByteArray());
-
+    // The entries held before are trimmed and stripped as they are; a new one is trimmed and
+    // stripped before it is copied, so that it is copied once, into a list sized once.
     for (QByteArray& entry : list) {
         const QByteArrayView trimmed = TrimmedView(entry);
         if (trimmed.size() != entry.size())
@@ -115,4 +110,17 @@ void SepararNicks(QByteArrayView names, QList<QByteArray>& list)
         if (entry.contains('@') || entry.contains('+'))
             entry.remove(0, 1);
     }
+    QByteArrayView rest = TrimmedView(names);
+    list.reserve(list.size() + rest.count(' ') + 1);
+    const auto add = [&list](QByteArrayView piece) {
+        piece = TrimmedView(piece);
+        if (piece.contains('@') || piece.contains('+'))
+            piece = piece.sliced(1);
+        list.append(piece.toByteArray());
+    };
+    for (qsizetype blank = rest.indexOf(' '); blank >= 0; blank = rest.indexOf(' ')) {
+        add(rest.first(blank));
+        rest = rest.sliced(blank + 1);
+    }
+    add(rest);
 }

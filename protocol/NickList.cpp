@@ -1,28 +1,17 @@
 // A channel's nick list: slots in the order added, a Fenwick tree for positions, a case-blind
-// index.
+// index of its own.
 #include "protocol/NickList.h"
 
 #include "platform/Bytes.h"
 #include "platform/Failure.h"
 #include "platform/Text.h"
 
+#include <QHashFunctions>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
 
-bool operator==(const CaseBlindNick& a, const CaseBlindNick& b)
-{
-    return EqualIgnoringCase(a.nick, b.nick);
-}
-
-size_t qHash(const CaseBlindNick& key, size_t salt)
-{
-    QVarLengthArray<char, 64> folded(key.nick.size());
-    std::transform(key.nick.begin(), key.nick.end(), folded.begin(), AsciiUpper<char>);
-    return qHash(QByteArrayView(folded.data(), folded.size()), salt);
-}
-
-void NickList::LiveSlots::Rebuild(const std::vector<Slot>& entries, qsizetype capacity)
+void NickList::LiveSlots::Rebuild(const std::deque<Slot>& entries, qsizetype capacity)
 {
     tree_.assign(capacity + 1, 0);
     for (qsizetype i = 1; i <= capacity; ++i) {
@@ -62,7 +51,7 @@ qsizetype NickList::LiveSlots::SlotOf(qsizetype position) const
     return slot;
 }
 
-NickList::NickList(QObject* parent) : QAbstractListModel(parent) {}
+NickList::NickList(QObject* parent) : QAbstractListModel(parent), seed_(QHashSeed::globalSeed()) {}
 
 qsizetype NickList::CheckedSlot(qsizetype position) const
 {
@@ -78,8 +67,10 @@ QByteArray NickList::At(qsizetype position) const
 
 qsizetype NickList::Find(QByteArrayView nick) const
 {
-    const auto found = index_.constFind({QByteArray::fromRawData(nick.data(), nick.size())});
-    return found == index_.cend() ? -1 : liveSlots_.CountBefore(*found);
+    if (buckets_.empty())
+        return -1;
+    const qint32 slot = buckets_[BucketOf(nick, HashOf(nick))].slot;
+    return slot < 0 ? -1 : liveSlots_.CountBefore(slot);
 }
 
 void NickList::Append(const QByteArray& nick)
@@ -104,26 +95,27 @@ void NickList::AppendMany(const QList<QByteArray>& nicks)
 void NickList::AppendAbsent(const QList<QByteArray>& nicks)
 {
     Reserve(nicks.size());
-    index_.reserve(index_.size() + nicks.size());
-    // First the index: a nick it did not hold takes the slot it is about to fill. Views hear
-    // of the new rows before the slots are filled; nothing reads the list in between.
-    QList<const QByteArray*> absent;
+    ReserveIndex(indexed_ + nicks.size());
+    // A nick the index does not hold takes the next slot at once, so that a later nick of the
+    // same call finds it. Views hear of the new rows before they count; nothing reads the list
+    // in between.
+    const qsizetype first = static_cast<qsizetype>(slots_.size());
     for (const QByteArray& nick : nicks) {
-        const qsizetype held = index_.size();
-        qsizetype& first = index_[CaseBlindNick{nick}];
-        if (index_.size() == held)
+        const quint32 hash = HashOf(nick);
+        Bucket& bucket = buckets_[BucketOf(nick, hash)];
+        if (bucket.slot >= 0)
             continue;
-        first = static_cast<qsizetype>(slots_.size()) + absent.size();
-        absent.append(&nick);
+        bucket = Bucket{hash, static_cast<qint32>(slots_.size())};
+        ++indexed_;
+        slots_.push_back(Slot{nick});
     }
-    if (absent.isEmpty())
+    const qsizetype added = static_cast<qsizetype>(slots_.size()) - first;
+    if (added == 0)
         return;
-    beginInsertRows(QModelIndex(), count_, count_ + absent.size() - 1);
-    for (const QByteArray* nick : std::as_const(absent)) {
-        liveSlots_.Add(static_cast<qsizetype>(slots_.size()), 1);
-        slots_.push_back(Slot{*nick});
-        ++count_;
-    }
+    beginInsertRows(QModelIndex(), count_, count_ + added - 1);
+    for (qsizetype slot = first; slot < first + added; ++slot)
+        liveSlots_.Add(slot, 1);
+    count_ += added;
     endInsertRows();
 }
 
@@ -155,7 +147,8 @@ void NickList::Clear()
     beginRemoveRows(QModelIndex(), 0, count_ - 1);
     slots_.clear();
     liveSlots_.Rebuild(slots_, 0);
-    index_.clear();
+    buckets_.clear();
+    indexed_ = 0;
     count_ = 0;
     endRemoveRows();
 }
@@ -192,10 +185,10 @@ void NickList::Reserve(qsizetype more)
         for (Slot& slot : slots_)
             if (slot.next >= 0)
                 slot.next = moved[slot.next];
-        for (qsizetype& first : index_)
-            first = moved[first];
+        for (Bucket& bucket : buckets_)
+            if (bucket.slot >= 0)
+                bucket.slot = static_cast<qint32>(moved[bucket.slot]);
     }
-    slots_.reserve(2 * (count_ + more));
     liveSlots_.Rebuild(slots_, std::max<qsizetype>(16, 2 * (count_ + more)));
 }
 
@@ -212,20 +205,22 @@ void NickList::Place(const QByteArray& nick)
 // Links a live slot into the chain of its nick, which stays in slot order.
 void NickList::Index(qsizetype slot)
 {
-    const CaseBlindNick key{slots_[slot].nick};
-    const auto found = index_.find(key);
-    if (found == index_.end()) {
-        index_.insert(key, slot);
+    ReserveIndex(indexed_ + 1);
+    const QByteArray& nick = slots_[slot].nick;
+    const quint32 hash = HashOf(nick);
+    Bucket& bucket = buckets_[BucketOf(nick, hash)];
+    if (bucket.slot < 0) {
+        bucket = Bucket{hash, static_cast<qint32>(slot)};
+        ++indexed_;
         slots_[slot].next = -1;
         return;
     }
-    qsizetype& first = *found;
-    if (slot < first) {
-        slots_[slot].next = first;
-        first = slot;
+    if (slot < bucket.slot) {
+        slots_[slot].next = bucket.slot;
+        bucket.slot = static_cast<qint32>(slot);
         return;
     }
-    qsizetype before = first;
+    qsizetype before = bucket.slot;
     while (slots_[before].next >= 0 && slots_[before].next < slot)
         before = slots_[before].next;
     slots_[slot].next = slots_[before].next;
@@ -234,16 +229,76 @@ void NickList::Index(qsizetype slot)
 
 void NickList::Unindex(qsizetype slot)
 {
-    const auto found = index_.find(CaseBlindNick{slots_[slot].nick});
-    if (*found == slot) {
+    const QByteArray& nick = slots_[slot].nick;
+    const qsizetype found = BucketOf(nick, HashOf(nick));
+    Bucket& bucket = buckets_[found];
+    if (bucket.slot == slot) {
         if (slots_[slot].next < 0)
-            index_.erase(found);
+            EraseBucket(found);
         else
-            *found = slots_[slot].next;
+            bucket.slot = static_cast<qint32>(slots_[slot].next);
         return;
     }
-    qsizetype before = *found;
+    qsizetype before = bucket.slot;
     while (slots_[before].next != slot)
         before = slots_[before].next;
     slots_[before].next = slots_[slot].next;
+}
+
+quint32 NickList::HashOf(QByteArrayView nick) const
+{
+    QVarLengthArray<char, 64> folded(nick.size());
+    std::transform(nick.begin(), nick.end(), folded.begin(), AsciiUpper<char>);
+    return static_cast<quint32>(qHash(QByteArrayView(folded.data(), folded.size()), seed_));
+}
+
+// The bucket that holds nick's first slot, or the empty bucket where it would go. The index has
+// buckets, and at least one of them is empty.
+qsizetype NickList::BucketOf(QByteArrayView nick, quint32 hash) const
+{
+    const size_t mask = buckets_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Bucket& bucket = buckets_[at];
+        if (bucket.slot < 0 ||
+            (bucket.hash == hash && EqualIgnoringCase(slots_[bucket.slot].nick, nick)))
+            return static_cast<qsizetype>(at);
+    }
+}
+
+// Makes room in the index for entries nicks, growing it to twice its size as often as needed.
+void NickList::ReserveIndex(qsizetype entries)
+{
+    size_t size = std::max<size_t>(buckets_.size(), 16);
+    while (static_cast<size_t>(entries) > size / 4 * 3)
+        size *= 2;
+    if (size == buckets_.size())
+        return;
+    std::vector<Bucket> old(size);
+    old.swap(buckets_);
+    const size_t mask = size - 1;
+    for (const Bucket& bucket : old) {
+        if (bucket.slot < 0)
+            continue;
+        size_t at = bucket.hash & mask;
+        while (buckets_[at].slot >= 0)
+            at = (at + 1) & mask;
+        buckets_[at] = bucket;
+    }
+}
+
+// Empties a bucket and moves back the buckets after it that their probe let pass over it, so
+// that every nick is still found from its own bucket without a gap on the way.
+void NickList::EraseBucket(qsizetype bucket)
+{
+    const size_t mask = buckets_.size() - 1;
+    size_t hole = static_cast<size_t>(bucket);
+    for (size_t at = (hole + 1) & mask; buckets_[at].slot >= 0; at = (at + 1) & mask) {
+        const size_t home = buckets_[at].hash & mask;
+        if (((at - home) & mask) >= ((at - hole) & mask)) {
+            buckets_[hole] = buckets_[at];
+            hole = at;
+        }
+    }
+    buckets_[hole] = Bucket{};
+    --indexed_;
 }

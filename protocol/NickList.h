@@ -5,17 +5,10 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 #include <cstddef>
+#include <deque>
 #include <vector>
-
-// A nick as a hash key that ignores the letter case of a-z only.
-struct CaseBlindNick {
-    QByteArray nick;
-    friend bool operator==(const CaseBlindNick& a, const CaseBlindNick& b);
-    friend size_t qHash(const CaseBlindNick& key, size_t salt);
-};
 
 class NickList : public QAbstractListModel {
     Q_OBJECT
@@ -55,7 +48,7 @@ private:
     // O(log n): a Fenwick tree of one bit per slot.
     class LiveSlots {
     public:
-        void Rebuild(const std::vector<Slot>& entries, qsizetype capacity);
+        void Rebuild(const std::deque<Slot>& entries, qsizetype capacity);
         qsizetype Capacity() const { return static_cast<qsizetype>(tree_.size()) - 1; }
         void Add(qsizetype slot, int delta);
         qsizetype CountBefore(qsizetype slot) const;
@@ -65,18 +58,33 @@ private:
         std::vector<qsizetype> tree_{0};
     };
 
+    // A bucket of the index: the hash of a nick, case aside, and the first of its live slots.
+    struct Bucket {
+        quint32 hash = 0;
+        qint32 slot = -1; // -1: an empty bucket
+    };
+
     qsizetype CheckedSlot(qsizetype position) const;
     void Reserve(qsizetype more);
     void Place(const QByteArray& nick);
     void Index(qsizetype slot);
     void Unindex(qsizetype slot);
+    quint32 HashOf(QByteArrayView nick) const;
+    qsizetype BucketOf(QByteArrayView nick, quint32 hash) const;
+    void ReserveIndex(qsizetype entries);
+    void EraseBucket(qsizetype bucket);
 
     // Every entry keeps the slot it was appended in; slots only grow, so slot order is list
     // order and a removal touches nothing but its own slot. Removed slots are dropped when
-    // the slots are next reallocated.
-    std::vector<Slot> slots_;
+    // the slots are next reallocated. A deque: growing never moves the slots already there.
+    std::deque<Slot> slots_;
     LiveSlots liveSlots_;
     // Each nick, case aside, to the first of its live slots; the others follow by Slot::next.
-    QHash<CaseBlindNick, qsizetype> index_;
+    // Open addressing with linear probing over a power-of-two number of buckets, at most three
+    // quarters full; the hash kept in each bucket spares rehashing nicks when the table grows.
+    // The hash is seeded per process, so received nicks cannot be chosen to collide.
+    std::vector<Bucket> buckets_;
+    qsizetype indexed_ = 0;
+    size_t seed_;
     qsizetype count_ = 0;
 };

@@ -134,7 +134,10 @@ void Reactions::TratarMode()
 void Reactions::TratarPrivmsg(QByteArrayView line)
 {
     const MessageFields message = ExtraerPrivmsg(line);
-    const QByteArray shown = "<" + message.nick + "> " + message.text;
+    // Put together in one allocation: under a flood this runs for every line.
+    QByteArray shown;
+    shown.reserve(message.nick.size() + message.text.size() + 3);
+    shown.append('<').append(message.nick).append("> ").append(message.text);
     // A message reaches the first window of its kind whose caption is its channel, or its
     // sender for a private message; else a new private window with the sender.
     const bool toChannel = message.argument.contains('#');

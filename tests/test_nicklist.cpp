@@ -4,6 +4,7 @@
 #include "protocol/NickList.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +55,7 @@ private slots:
     void find();
     void removeAndReplaceKeepTheIndex();
     void manyChangesKeepTheIndex();
+    void longRunOfChangesKeepsTheIndex();
     void positionOutOfRangeFails();
     void notifications();
     void appendAbsent_data();
@@ -148,6 +150,64 @@ void TestNickList::manyChangesKeepTheIndex()
         expected[expected.size() / 2] = "NICK" + QByteArray::number(round);
         QCOMPARE(EntriesOf(list), expected);
         CheckIndex(list);
+    }
+}
+
+// Thousands of joins, parts, renames and names replies, the list growing and shrinking past
+// many sizes of its index: after each round every entry, in either case, and nicks it does not
+// hold are found where a scan finds them.
+void TestNickList::longRunOfChangesKeepsTheIndex()
+{
+    NickList list;
+    Entries expected;
+    QRandomGenerator random(20261218);
+    const auto someNick = [&] {
+        const QByteArray nick = "n" + QByteArray::number(random.bounded(3000));
+        return random.bounded(4) == 0 ? nick.toUpper() : nick;
+    };
+    // Where a scan of the expected entries finds each nick first, letter case aside.
+    const auto firstPositions = [&] {
+        QHash<QByteArray, qsizetype> first;
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            if (!first.contains(expected[i].toLower()))
+                first.insert(expected[i].toLower(), i);
+        return first;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const int changes = round < 20 ? 300 : 100;
+        for (int i = 0; i < changes; ++i) {
+            const int what = random.bounded(round < 20 ? 4 : 8);
+            if (what == 0 || expected.isEmpty()) {
+                const QByteArray nick = someNick();
+                list.Append(nick);
+                expected.append(nick);
+            } else if (what == 1) {
+                const qsizetype at = random.bounded(int(expected.size()));
+                expected[at] = someNick();
+                list.ReplaceAt(at, expected[at]);
+            } else if (what == 2) {
+                Entries reply;
+                for (int k = 0; k < 30; ++k)
+                    reply.append(someNick());
+                list.AppendAbsent(reply);
+                QHash<QByteArray, qsizetype> held = firstPositions();
+                for (const QByteArray& nick : std::as_const(reply))
+                    if (!held.contains(nick.toLower())) {
+                        held.insert(nick.toLower(), expected.size());
+                        expected.append(nick);
+                    }
+            } else {
+                const qsizetype at = random.bounded(int(expected.size()));
+                list.RemoveAt(at);
+                expected.remove(at);
+            }
+        }
+        QCOMPARE(EntriesOf(list), expected);
+        const QHash<QByteArray, qsizetype> first = firstPositions();
+        for (int k = 0; k < 3000; ++k) {
+            const QByteArray nick = "N" + QByteArray::number(k);
+            QCOMPARE(list.Find(nick), first.value(nick.toLower(), -1));
+        }
     }
 }
 

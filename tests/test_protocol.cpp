@@ -74,6 +74,7 @@ private slots:
     void withoutLeadingColon();
     void testLine_data();
     void testLine();
+    void testLineAsSubstringSearches();
     void forEachRunsInTestOrder();
     void pingToken_data();
     void pingToken();
@@ -82,6 +83,8 @@ private slots:
     void connectionEndText_data();
     void connectionEndText();
 
+    void withoutBreaksOrNul_data();
+    void withoutBreaksOrNul();
     void trim_data();
     void trim();
     void decodeForDisplay_data();
@@ -116,6 +119,8 @@ void TestProtocol::cutLines_data()
     QTest::newRow("rest completed by next chunk") << Lines{"a\r\nbc", "d\r\n"} << Lines{"a", "bcd"};
     QTest::newRow("rest over several chunks") << Lines{"ab", "cd", "ef\r\n"} << Lines{"abcdef"};
     QTest::newRow("split between cr and lf") << Lines{"abc\r", "\ndef\r\n"} << Lines{"abc", "def"};
+    QTest::newRow("crs before crlf") << Lines{"a\r\r\r\nb\r\n"} << Lines{"a\r\r", "b"};
+    QTest::newRow("cr at the end before crlf") << Lines{"a\r\nb\r", "c\r\n"} << Lines{"a", "b\rc"};
     QTest::newRow("cr only stream") << Lines{"a\rb\rc\r"} << Lines{"a", "b"};
     QTest::newRow("last cr cut by next chunk") << Lines{"a\r", "b\r"} << Lines{"a"};
     QTest::newRow("cr only then crlf chunk") << Lines{"a\rb", "\r\n"} << Lines{"a", "b"};
@@ -251,6 +256,15 @@ void TestProtocol::testLine_data()
     QTest::newRow("equals in privmsg")
         << QByteArray("a!b@c PRIVMSG #x :1 + 1 = 2") << QList<int>{privmsg};
     QTest::newRow("privmsg without blank after") << QByteArray("a!b@c PRIVMSG") << QList<int>{};
+    QTest::newRow("part at the very end") << QByteArray("a!b@c PART") << QList<int>{part};
+    QTest::newRow("blank at the very end") << QByteArray("a!b@c ") << QList<int>{};
+    QTest::newRow("words after two blanks")
+        << QByteArray("a  PRIVMSG  #x  :  QUIT") << QList<int>{quit, privmsg};
+    QTest::newRow("word without its blank") << QByteArray("xPART xNICK x=x") << QList<int>{};
+    QTest::newRow("equals then at") << QByteArray("srv 353 yo = @ #x") << QList<int>{nombres};
+    QTest::newRow("notice cut short") << QByteArray("srv NOTICE IP_LOOKUP") << QList<int>{};
+    QTest::newRow("nul bytes between")
+        << QByteArray("a\0 NICK\0 JOIN \0", 15) << QList<int>{nick, join};
     QTest::newRow("several in privmsg") << QByteArray("a!b@c PRIVMSG #x : PART NICK QUIT JOIN @ ")
                                         << QList<int>{part, nick, quit, join, privmsg};
 }
@@ -264,6 +278,40 @@ void TestProtocol::testLine()
     const ReactionSet found = TestLine(line);
     for (int i = 0; i <= static_cast<int>(Reaction::TratarPrivmsg); ++i)
         QCOMPARE(found.Has(static_cast<Reaction>(i)), expected.contains(i));
+}
+
+// Lines put together from pieces of the tests' words, blanks and other bytes, each against the
+// nine tests as plain substring searches.
+void TestProtocol::testLineAsSubstringSearches()
+{
+    const QList<QByteArray> pieces = {
+        " ",     "PRIVMSG", " PRIVMSG ", "NOTICE", " IP_LOOKUP ", "MODE ", " PART",   "NICK",
+        " QUIT", "JOIN ",   "=",         " @",     " = ",         "x",     "\t PING", ":"};
+    const auto expectedOf = [](QByteArrayView line) {
+        QList<int> expected;
+        const bool privmsg = line.contains(" PRIVMSG ");
+        const auto add = [&](bool passes, Reaction r) {
+            if (passes)
+                expected.append(static_cast<int>(r));
+        };
+        add(!privmsg && line.contains(" NOTICE IP_LOOKUP "), Reaction::Registrar);
+        add(!privmsg && line.contains(" MODE "), Reaction::TratarMode);
+        add(TrimmedView(line).startsWith("PING"), Reaction::TratarPing);
+        add(line.contains(" PART"), Reaction::TratarPart);
+        add(line.contains(" NICK"), Reaction::TratarNick);
+        add(line.contains(" QUIT"), Reaction::TratarQuit);
+        add(line.contains(" JOIN "), Reaction::TratarJoin);
+        add(!privmsg && (line.contains(" = ") || line.contains(" @ ")), Reaction::TratarNombres);
+        add(privmsg, Reaction::TratarPrivmsg);
+        return expected;
+    };
+    const qsizetype n = pieces.size();
+    for (qsizetype i = 0; i < n * n * n * n; ++i) {
+        const QByteArray line =
+            pieces[i % n] + pieces[i / n % n] + pieces[i / n / n % n] + pieces[i / n / n / n];
+        if (ReactionsOf(line) != expectedOf(line))
+            QFAIL(qPrintable("other reactions for \"" + QString::fromLatin1(line) + "\""));
+    }
 }
 
 void TestProtocol::forEachRunsInTestOrder()
@@ -319,6 +367,11 @@ void TestProtocol::serverFarewell_data()
         << Lines{"ERROR :one\r\nERROR :two\r\n"} << QByteArray("two");
     QTest::newRow("cut between chunks")
         << Lines{"abc\r\nERR", "OR :Closing", " Link\r\n"} << QByteArray("Closing Link");
+    QTest::newRow("cr lf split between chunks")
+        << Lines{"ERROR :one\r", "\nERROR :two\r", "\n"} << QByteArray("two");
+    QTest::newRow("lone cr ends it") << Lines{"ERROR :one\rx\r\n"} << QByteArray("one");
+    QTest::newRow("overlong line ended by a cr lf split between chunks")
+        << Lines{QByteArray(600, 'x') + "\r", "\nERROR :bye\r\n"} << QByteArray("bye");
     QTest::newRow("not ended") << Lines{"ERROR :half"} << QByteArray();
     QTest::newRow("error inside a line") << Lines{"NOTICE * :ERROR :no\r\n"} << QByteArray();
     QTest::newRow("overlong line is none")
@@ -398,6 +451,33 @@ void TestProtocol::connectionEndText()
     const ConnectionEnd end{SocketEnd(reason), serverError, "irc.ejemplo.org", "66a",
                             "registro TLS dañado"};
     QCOMPARE(ConnectionEndText(end, unsent), expected);
+}
+
+void TestProtocol::withoutBreaksOrNul_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("clean") << QByteArray("pepe") << QByteArray("pepe");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("cr lf inside") << QByteArray("pe\r\npe") << QByteArray("pepe");
+    QTest::newRow("lone lf at the end") << QByteArray("pepe\n") << QByteArray("pepe");
+    QTest::newRow("nul inside") << QByteArray("pe\0pe", 5) << QByteArray("pepe");
+    QTest::newRow("nothing else") << QByteArray("\r\0\n", 3) << QByteArray("");
+    QTest::newRow("blanks and tabs stay") << QByteArray(" a\tb ") << QByteArray(" a\tb ");
+}
+
+// Bytes as an array or as a view lose the same characters; an array with none to lose is
+// given back as it is.
+void TestProtocol::withoutBreaksOrNul()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(WithoutBreaksOrNul(QByteArrayView(bytes)), expected);
+    const QByteArray kept = WithoutBreaksOrNul(bytes);
+    QCOMPARE(kept, expected);
+    if (bytes == expected)
+        QVERIFY(kept.isSharedWith(bytes));
 }
 
 void TestProtocol::trim_data()
