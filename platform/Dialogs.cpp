@@ -99,6 +99,25 @@ bool ShowEndOfferingReconnect(const QString& text)
     return box.clickedButton() == reconnect;
 }
 
+bool OfferToCopyAddress(const QString& address)
+{
+    QMessageBox box(
+        QMessageBox::Warning, ApplicationTitle(),
+        QStringLiteral("No se ha podido abrir la dirección\n\n%1\n\nNo se ha encontrado "
+                       "ningún navegador ni otro programa que la abra. Puede copiarla "
+                       "y abrirla usted en el programa que prefiera.")
+            .arg(address));
+    // An address is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* copy =
+        box.addButton(QStringLiteral("Copiar la dirección"), QMessageBox::AcceptRole);
+    QPushButton* close = box.addButton(QStringLiteral("Cerrar"), QMessageBox::RejectRole);
+    box.setDefaultButton(copy);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == copy;
+}
+
 bool Confirm(const QString& question)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Atención"), question,

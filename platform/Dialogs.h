@@ -25,6 +25,11 @@ void ShowFailure(const QString& text);
 // a connection that ended without the user asking. Returns true on "Reconectar".
 bool ShowEndOfferingReconnect(const QString& text);
 
+// Tells that address could not be opened (no browser or other program for it), with the buttons
+// "Copiar la dirección" (the default) and "Cerrar" (also Escape). Returns true on "Copiar la
+// dirección".
+bool OfferToCopyAddress(const QString& address);
+
 // Asks a question in a box captioned "Atención" with a warning icon and Yes and No buttons.
 // Returns true on Yes.
 bool Confirm(const QString& question);
