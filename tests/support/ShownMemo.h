@@ -27,8 +27,8 @@ struct ShownMemo {
     {
         return memo.CharacterRect({line, column}).center();
     }
-    // Opens the view's menu with the mouse at point and triggers the action named text;
-    // false when the menu does not offer it.
+    // Opens the view's menu with the mouse at point and triggers the action named text (its
+    // underlined letter's mark aside); false when the menu does not offer it.
     bool triggerMenu(QPoint point, const QString& text)
     {
         bool offered = false;
@@ -37,7 +37,7 @@ struct ShownMemo {
             if (!menu)
                 return;
             for (QAction* action : menu->actions())
-                if (action->text() == text && action->isVisible()) {
+                if (QString(action->text()).remove(u'&') == text && action->isVisible()) {
                     offered = true;
                     action->trigger();
                 }
