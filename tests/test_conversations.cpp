@@ -209,19 +209,29 @@ void TestConversations::saveDialogSpanishAndReadable()
     QVERIFY(WriteTestFile(dir.filePath("notas.txt"), "hola\r\n"));
     TForm4* window = openPrivate("ana");
     QString folderType;
+    QString folderDate;
     QStringList headings;
     QStringList cut;
     AnswerNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        auto* model = modal->findChild<QFileSystemModel*>();
         auto* tree = modal->findChild<QTreeView*>();
-        if (dialog && model && tree) {
+        if (dialog && tree) {
             dialog->setViewMode(QFileDialog::Detail);
             dialog->setDirectory(dir.path());
-            const QModelIndex sub = model->index(dir.filePath(QStringLiteral("sub")), 2);
-            const bool read =
-                QTest::qWaitFor([&] { return !model->data(sub).toString().isEmpty(); }, 5000);
-            folderType = read ? model->data(sub).toString() : QStringLiteral("<not read>");
+            // The folder's row as the list shows it.
+            QAbstractItemModel* model = tree->model();
+            QModelIndex sub;
+            const bool read = QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+                        if (const QModelIndex name = model->index(row, 0, tree->rootIndex());
+                            name.data().toString() == QLatin1String("sub"))
+                            sub = name;
+                    return sub.isValid() && !sub.siblingAtColumn(2).data().toString().isEmpty();
+                },
+                5000);
+            folderType = read ? sub.siblingAtColumn(2).data().toString() : "<not read>";
+            folderDate = read ? sub.siblingAtColumn(3).data().toString() : "<not read>";
             QHeaderView* header = tree->header();
             const int margin =
                 header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -248,6 +258,11 @@ void TestConversations::saveDialogSpanishAndReadable()
     QCOMPARE(headings, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
     QCOMPARE(cut.join(", "), QString());
     QCOMPARE(folderType, QStringLiteral("Carpeta"));
+    // The date in Spanish, as the client's other texts, whatever the system's language.
+    QCOMPARE(folderDate,
+             QLocale(QLocale::Spanish, QLocale::Spain)
+                 .toString(QFileInfo(dir.filePath(QStringLiteral("sub"))).lastModified(),
+                           QLocale::ShortFormat));
 }
 
 void TestConversations::columnsFitHeadings_data()

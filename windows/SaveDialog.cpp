@@ -3,10 +3,33 @@
 
 #include "windows/ColumnFit.h"
 
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
+
+namespace {
+
+// The file model writes its dates in the system's language, which may not be the client's: this
+// writes the date column in the application's own language.
+class DatesInOwnLanguage : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kDateColumn = 3;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != kDateColumn || !files)
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+};
+
+} // namespace
 
 QString SpanishFileTypes::type(const QFileInfo& info) const
 {
@@ -27,6 +50,7 @@ SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(parent)
     setFileMode(QFileDialog::AnyFile);
     setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
     setIconProvider(&types_);
+    setProxyModel(new DatesInOwnLanguage(this));
 }
 
 void SaveDialog::showEvent(QShowEvent* event)

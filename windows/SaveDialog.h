@@ -1,5 +1,5 @@
 // The dialog that asks where to save a conversation: the toolkit's own file dialog, with the
-// kinds of entries named in Spanish and columns wide enough for their headings.
+// kinds of entries and the dates in Spanish and columns wide enough for their headings.
 #pragma once
 
 #include <QFileDialog>
