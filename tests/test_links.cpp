@@ -58,6 +58,8 @@ private slots:
     void clickOpensDragSelects();
     void linksUnderlinedAcrossPieces();
     void menuCopiesLink();
+    void keyboardMenuCopiesLinkAtCaret_data();
+    void keyboardMenuCopiesLinkAtCaret();
     void linkNothingOpensOffersCopy_data();
     void linkNothingOpensOffersCopy();
     void findSelectsMatches_data();
@@ -138,6 +140,35 @@ void TestLinks::menuCopiesLink()
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  overLink ? QStringLiteral("http://www.ejemplo.org") : QStringLiteral("antes"));
     }
+}
+
+void TestLinks::keyboardMenuCopiesLinkAtCaret_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("offered");
+    // "ver www.ejemplo.org. y nada": the link is columns 4 to 18.
+    QTest::newRow("caret in the link") << 8 << true;
+    QTest::newRow("caret on plain text") << 24 << false;
+}
+
+// Asked for by keyboard, the menu offers the link at the caret, wherever the pointer is.
+void TestLinks::keyboardMenuCopiesLinkAtCaret()
+{
+    QFETCH(int, caret);
+    QFETCH(bool, offered);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("ver www.ejemplo.org. y nada");
+    QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
+    view.memo.Select({0, caret}, {0, caret});
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    // The event's point is where the pointer is: over the link in one case, off it in the other.
+    const QPoint pointer = view.at(0, offered ? 24 : 8);
+    QCOMPARE(
+        view.triggerMenu(pointer, QStringLiteral("Copiar enlace"), QContextMenuEvent::Keyboard),
+        offered);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             offered ? QStringLiteral("http://www.ejemplo.org") : QStringLiteral("antes"));
 }
 
 void TestLinks::linkNothingOpensOffersCopy_data()
