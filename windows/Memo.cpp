@@ -36,6 +36,14 @@ QStyleOptionFrame FrameOption(const QWidget* widget, QRect rect)
     return option;
 }
 
+// A one-pixel line round rect in the highlight colour: the mark of a view that holds the keyboard.
+void DrawFocusLine(QPainter& painter, const QPalette& palette, QRect rect)
+{
+    painter.setPen(palette.color(QPalette::Highlight));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
 } // namespace
 
 Memo::Memo(QWidget* parent)
@@ -307,11 +315,8 @@ void Memo::paintEvent(QPaintEvent* event)
     ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
         PaintPiece(painter, line, start, layout, QPointF(textArea_.left() + kMargin, y));
     });
-    if (hasFocus()) {
-        painter.setPen(palette().color(QPalette::Highlight));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(textArea_.adjusted(0, 0, -1, -1));
-    }
+    if (hasFocus())
+        DrawFocusLine(painter, palette(), textArea_);
     // What shows is laid out and kept as such: the blocks it was read from need not stay
     // decompressed.
     store_.DropCopies();
@@ -329,10 +334,8 @@ void Memo::PaintFrame(QPainter& painter)
     if (hasFocus()) {
         // The style draws no mark on a frame of this kind: the frame turns the highlight colour,
         // and so does the text area's outermost pixel (paintEvent), for a ring that shows.
-        painter.setPen(palette().color(QPalette::Highlight));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(frame_.adjusted(0, 0, -1, -1));
-        painter.drawRect(frame_.adjusted(1, 1, -2, -2));
+        DrawFocusLine(painter, palette(), frame_);
+        DrawFocusLine(painter, palette(), frame_.adjusted(1, 1, -1, -1));
     }
     painter.fillRect(topBand_, palette().brush(QPalette::Base));
     painter.restore();
