@@ -3,10 +3,13 @@
 
 #include "platform/Dialogs.h"
 
+#include <QContextMenuEvent>
 #include <QHash>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QTranslator>
 #include <QWidget>
@@ -36,6 +39,28 @@ private:
     mutable QHash<int, QIcon> icons_;
 };
 
+// Shift+F10, which opens the context menu as the Menu key does.
+bool IsMenuKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_F10 &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+// Asks widget for its context menu as the keyboard asks: at its text cursor or current item where
+// it has one, else at its middle.
+void OpenContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers)
+{
+    const QRect cursor = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = cursor.isValid() && widget->rect().contains(cursor.bottomLeft())
+                          ? cursor.bottomLeft()
+                          : widget->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), modifiers);
+    QApplication::sendEvent(widget, &menu);
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -56,7 +81,16 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        if (!IsMenuKey(event))
+            return QApplication::notify(receiver, event);
+        // Shift+F10 that no part takes for itself opens the context menu of the part that holds
+        // the keyboard.
+        QPointer<QWidget> widget = qobject_cast<QWidget*>(receiver);
+        const bool taken = QApplication::notify(receiver, event);
+        if (event->isAccepted() || !widget)
+            return taken;
+        OpenContextMenu(widget, static_cast<QKeyEvent*>(event)->modifiers());
+        return true;
     } catch (const std::exception& failure) {
         ReportFailure(failure);
         return false;

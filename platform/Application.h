@@ -1,5 +1,6 @@
 // The application object and its default failure handler: a failure that escapes a command
-// is shown in a box and the program carries on.
+// is shown in a box and the program carries on. Shift+F10 opens a context menu as the Menu key
+// does.
 #pragma once
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // Input, message and confirmation boxes.
 #include "platform/Dialogs.h"
 
+#include "platform/LinesCut.h"
 #include "platform/TypingLimit.h"
 
 #include <QDialog>
@@ -23,11 +24,22 @@ bool InputBox(const QString& caption, const QString& prompt, QString& value, boo
     auto* layout = new QVBoxLayout(&box);
     auto* label = new QLabel(prompt, &box);
     auto* field = new QLineEdit(value, &box);
+    // Below the field, once an edit lost characters to the limit: how many the last such edit
+    // lost, so that nothing is cut without a word before the user sends or cancels.
+    auto* notice = new QLabel(&box);
+    notice->setWordWrap(true);
+    notice->hide();
     if (oneValue) {
         field->setMaxLength(kInputLimit);
         KeepOneValue(field);
     } else {
-        KeepLinesWithin(field, kInputLimit);
+        KeepLinesWithin(field, kInputLimit, [&box, notice](const LinesCut& cut) {
+            notice->setText(CutLinesNotice(cut.characters, cut.lines, kInputLimit));
+            if (notice->isHidden()) {
+                notice->show();
+                box.adjustSize();
+            }
+        });
     }
     label->setBuddy(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
@@ -35,6 +47,7 @@ bool InputBox(const QString& caption, const QString& prompt, QString& value, boo
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     layout->addWidget(label);
     layout->addWidget(field);
+    layout->addWidget(notice);
     layout->addWidget(buttons);
     box.setMinimumWidth(320);
     if (box.exec() != QDialog::Accepted)
@@ -84,6 +97,25 @@ bool ShowEndOfferingReconnect(const QString& text)
     box.setEscapeButton(close);
     box.exec();
     return box.clickedButton() == reconnect;
+}
+
+bool OfferToCopyAddress(const QString& address)
+{
+    QMessageBox box(
+        QMessageBox::Warning, ApplicationTitle(),
+        QStringLiteral("No se ha podido abrir la dirección\n\n%1\n\nNo se ha encontrado "
+                       "ningún navegador ni otro programa que la abra. Puede copiarla "
+                       "y abrirla usted en el programa que prefiera.")
+            .arg(address));
+    // An address is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* copy =
+        box.addButton(QStringLiteral("Copiar la dirección"), QMessageBox::AcceptRole);
+    QPushButton* close = box.addButton(QStringLiteral("Cerrar"), QMessageBox::RejectRole);
+    box.setDefaultButton(copy);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == copy;
 }
 
 bool Confirm(const QString& question)

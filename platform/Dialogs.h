@@ -7,8 +7,9 @@
 QString ApplicationTitle();
 
 // Shows a caption, a prompt and a field, with OK and Cancel: a pasted text keeps its line
-// breaks, and each line holds at most 255 characters. Returns true on OK, with the typed text
-// in value, line breaks and all.
+// breaks, and each line holds at most 255 characters; when an edit loses characters to that, the
+// box says how many under the field. Returns true on OK, with the typed text in value, line
+// breaks and all.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 // The same box for a single value of at most 255 characters: its field never holds a line
 // break, so a pasted text keeps its first line.
@@ -23,6 +24,11 @@ void ShowFailure(const QString& text);
 // The same notice with the buttons "Cerrar" (also Escape) and "Reconectar" (the default), for
 // a connection that ended without the user asking. Returns true on "Reconectar".
 bool ShowEndOfferingReconnect(const QString& text);
+
+// Tells that address could not be opened (no browser or other program for it), with the buttons
+// "Copiar la dirección" (the default) and "Cerrar" (also Escape). Returns true on "Copiar la
+// dirección".
+bool OfferToCopyAddress(const QString& address);
 
 // Asks a question in a box captioned "Atención" with a warning icon and Yes and No buttons.
 // Returns true on Yes.

@@ -39,18 +39,24 @@ private:
 
 class LinesWithin : public QValidator {
 public:
-    LinesWithin(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {}
+    LinesWithin(QLineEdit* field, int limit, std::function<void(const LinesCut&)> cut)
+        : QValidator(field), limit_(limit), cut_(std::move(cut))
+    {
+    }
 
     State validate(QString& input, int& pos) const override
     {
-        const FieldEdit fitted = FitLines({input, pos}, limit_);
-        input = fitted.text;
-        pos = static_cast<int>(fitted.cursor);
+        const LinesCut fitted = CutLines({input, pos}, limit_);
+        input = fitted.kept.text;
+        pos = static_cast<int>(fitted.kept.cursor);
+        if (fitted.characters > 0 && cut_)
+            cut_(fitted);
         return Acceptable;
     }
 
 private:
     int limit_;
+    std::function<void(const LinesCut&)> cut_;
 };
 
 } // namespace
@@ -60,7 +66,7 @@ void KeepOneValue(QLineEdit* field, int typingLimit)
     field->setValidator(new OneValue(field, typingLimit));
 }
 
-void KeepLinesWithin(QLineEdit* field, int limit)
+void KeepLinesWithin(QLineEdit* field, int limit, std::function<void(const LinesCut&)> cut)
 {
-    field->setValidator(new LinesWithin(field, limit));
+    field->setValidator(new LinesWithin(field, limit, std::move(cut)));
 }

@@ -2,6 +2,10 @@
 // text, while text that the program sets may be longer.
 #pragma once
 
+#include "platform/LinesCut.h"
+
+#include <functional>
+
 class QLineEdit;
 
 // Makes field hold one value. Whatever puts text into it (typing, every way of pasting or
@@ -12,5 +16,7 @@ class QLineEdit;
 void KeepOneValue(QLineEdit* field, int typingLimit = 0);
 
 // Makes field hold several lines (a pasted text keeps its line breaks) of at most limit
-// characters each: whatever an edit would put beyond that on a line is cut from it.
-void KeepLinesWithin(QLineEdit* field, int limit);
+// characters each: whatever an edit would put beyond that on a line is cut from it, and told
+// to cut, when given, with what went.
+void KeepLinesWithin(QLineEdit* field, int limit,
+                     std::function<void(const LinesCut&)> cut = nullptr);

@@ -46,12 +46,10 @@ done
 # The package names of a control field, one a line, without their versions.
 names() { dpkg-deb -f "$package" "$1" | tr ',' '\n' | awk '{print $1}'; }
 echo "Depends: $(dpkg-deb -f "$package" Depends)"
-echo "Recommends: $(dpkg-deb -f "$package" Recommends)"
 for needed in libqt6core6 libqt6gui6 libqt6network6 libqt6widgets6 libstdc++6 libc6 \
-    qt6-qpa-plugins libqt6svg6 libssl3; do
+    qt6-qpa-plugins libqt6svg6 libssl3 qt6-translations-l10n; do
     names Depends | grep -qxF "$needed" || fail "Depends lacks $needed"
 done
-names Recommends | grep -qxF qt6-translations-l10n || fail "Recommends lacks qt6-translations-l10n"
 
 [ $status -eq 0 ] && echo "install and package: OK"
 exit $status

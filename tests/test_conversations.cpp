@@ -3,13 +3,18 @@
 // handlers or dialogs runs.
 #include "support/AppTest.h"
 
+#include "windows/ColumnFit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestConversations : public QObject, protected AppTest {
     Q_OBJECT
@@ -26,6 +31,9 @@ private slots:
     void saveConversation();
     void saveConversationKeptCompressed();
     void saveDialogStartsFromLastPath();
+    void saveDialogSpanishAndReadable();
+    void columnsFitHeadings_data();
+    void columnsFitHeadings();
     void saveFailureShownAndNothingChanged();
     void enterWhenConnectionGone_data();
     void enterWhenConnectionGone();
@@ -190,6 +198,103 @@ void TestConversations::saveDialogStartsFromLastPath()
     });
     window->SpeedButton1->click();
     QCOMPARE(offered, QStringList{path});
+}
+
+// The save dialog's columns say what a folder is in Spanish, and each heading shows whole at the
+// dialog's own size.
+void TestConversations::saveDialogSpanishAndReadable()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(WriteTestFile(dir.filePath("notas.txt"), "hola\r\n"));
+    TForm4* window = openPrivate("ana");
+    QString folderType;
+    QString folderDate;
+    QStringList headings;
+    QStringList cut;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* tree = modal->findChild<QTreeView*>();
+        if (dialog && tree) {
+            dialog->setViewMode(QFileDialog::Detail);
+            dialog->setDirectory(dir.path());
+            // The folder's row as the list shows it.
+            QAbstractItemModel* model = tree->model();
+            QModelIndex sub;
+            const bool read = QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+                        if (const QModelIndex name = model->index(row, 0, tree->rootIndex());
+                            name.data().toString() == QLatin1String("sub"))
+                            sub = name;
+                    return sub.isValid() && !sub.siblingAtColumn(2).data().toString().isEmpty();
+                },
+                5000);
+            folderType = read ? sub.siblingAtColumn(2).data().toString() : "<not read>";
+            folderDate = read ? sub.siblingAtColumn(3).data().toString() : "<not read>";
+            QHeaderView* header = tree->header();
+            const int margin =
+                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                const QString text = model->headerData(i, Qt::Horizontal).toString();
+                headings.append(text);
+                const int needed = header->fontMetrics().horizontalAdvance(text) + 2 * margin;
+                if (header->sectionSize(i) < needed ||
+                    header->sectionViewportPosition(i) + header->sectionSize(i) >
+                        header->viewport()->width())
+                    cut.append(QStringLiteral("%1: %2 px wide, needs %3, from %4 of %5")
+                                   .arg(text)
+                                   .arg(header->sectionSize(i))
+                                   .arg(needed)
+                                   .arg(header->sectionViewportPosition(i))
+                                   .arg(header->viewport()->width()));
+            }
+        }
+        CloseModal(modal);
+    });
+    window->SpeedButton1->click();
+    QCOMPARE(headings, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    QCOMPARE(cut.join(", "), QString());
+    QCOMPARE(folderType, QStringLiteral("Carpeta"));
+    // The date in Spanish, as the client's other texts, whatever the system's language.
+    QCOMPARE(folderDate,
+             QLocale(QLocale::Spanish, QLocale::Spain)
+                 .toString(QFileInfo(dir.filePath(QStringLiteral("sub"))).lastModified(),
+                           QLocale::ShortFormat));
+}
+
+void TestConversations::columnsFitHeadings_data()
+{
+    QTest::addColumn<std::vector<int>>("widths");
+    QTest::addColumn<std::vector<int>>("needed");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<std::vector<int>>("fitted");
+    QTest::addColumn<int>("widen");
+    QTest::newRow("every heading fits")
+        << std::vector{200, 60} << std::vector{50, 40} << 300 << std::vector{200, 60} << 0;
+    QTest::newRow("the last one grows into room left")
+        << std::vector{250, 60, 50, 110} << std::vector{60, 60, 40, 123} << 554
+        << std::vector{250, 60, 50, 123} << 0;
+    QTest::newRow("growing past the table widens it")
+        << std::vector{200, 80} << std::vector{60, 130} << 300 << std::vector{200, 130} << 30;
+    QTest::newRow("columns wider than the table already: only the growth widens it")
+        << std::vector{300, 100} << std::vector{60, 120} << 350 << std::vector{300, 120} << 70;
+    QTest::newRow("no columns") << std::vector<int>{} << std::vector<int>{} << 300
+                                << std::vector<int>{} << 0;
+}
+
+void TestConversations::columnsFitHeadings()
+{
+    QFETCH(std::vector<int>, widths);
+    QFETCH(std::vector<int>, needed);
+    QFETCH(int, width);
+    QFETCH(std::vector<int>, fitted);
+    QFETCH(int, widen);
+    const ColumnFit fit = FitColumns(widths, needed, width);
+    QCOMPARE(fit.widths, fitted);
+    QCOMPARE(fit.widen, widen);
 }
 
 void TestConversations::saveFailureShownAndNothingChanged()

@@ -1,6 +1,7 @@
 // The client as a desktop application: the toolkit's texts in Spanish, names for screen
 // readers, menu mnemonics, the icon, and where the settings files live.
 #include "support/AppTest.h"
+#include "support/Paste.h"
 
 #include "platform/Dialogs.h"
 #include "protocol/NickList.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -45,6 +47,8 @@ private slots:
     void cleanup() { AppTest::cleanup(); }
 
     void toolkitTextsInSpanish();
+    void commandBoxTellsWhatItCut_data();
+    void commandBoxTellsWhatItCut();
     void screenReaderNames();
     void menuMnemonicsKeepCaptions();
     void projectIcon();
@@ -90,6 +94,48 @@ void TestDesktop::toolkitTextsInSpanish()
     });
     window->SpeedButton1->click();
     QCOMPARE(saveButton, QStringLiteral("&Guardar"));
+}
+
+void TestDesktop::commandBoxTellsWhatItCut_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("notice"); // its start; empty for none
+    const QString command = QStringLiteral("PRIVMSG #parlotex :");
+    const QString long1 = command + QString(600, 'n');
+    const QString kept1 = command + QString(236, 'n');
+    for (const Way way : {Way::CtrlV, Way::Menu, Way::Drop})
+        QTest::addRow("600 letters, %s", WayName(way))
+            << way << long1 << kept1
+            << QStringLiteral("Se han cortado 364 caracteres de una línea:");
+    QTest::newRow("two long lines") << Way::CtrlV << long1 + "\n" + long1 << kept1 + "\n" + kept1
+                                    << QStringLiteral("Se han cortado 728 caracteres de 2 líneas:");
+    QTest::newRow("a paste that fits") << Way::CtrlV << kept1 << kept1 << QString();
+}
+
+void TestDesktop::commandBoxTellsWhatItCut()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(QString, notice);
+    QStringList shown;
+    bool put = false;
+    AnswerNextModal([&](QWidget* box) {
+        put = PutText(box->findChild<QLineEdit*>(), pasted, way);
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->isVisible())
+                shown.append(label->text());
+        qobject_cast<QDialog*>(box)->accept();
+    });
+    QString typed;
+    QVERIFY(InputQuery(QStringLiteral("Mensaje al Servidor"), QStringLiteral("Mensaje "), typed));
+    QVERIFY(put);
+    QCOMPARE(typed, kept);
+    QCOMPARE(shown.size(), notice.isEmpty() ? 1 : 2);
+    QCOMPARE(shown.value(0), QStringLiteral("Mensaje "));
+    QVERIFY2(shown.value(1).startsWith(notice), qPrintable(shown.value(1)));
 }
 
 void TestDesktop::screenReaderNames()

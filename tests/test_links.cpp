@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMessageBox>
 
 namespace {
 
@@ -57,6 +58,10 @@ private slots:
     void clickOpensDragSelects();
     void linksUnderlinedAcrossPieces();
     void menuCopiesLink();
+    void keyboardMenuCopiesLinkAtCaret_data();
+    void keyboardMenuCopiesLinkAtCaret();
+    void linkNothingOpensOffersCopy_data();
+    void linkNothingOpensOffersCopy();
     void findSelectsMatches_data();
     void findSelectsMatches();
     void findShowsFirstLineWhole_data();
@@ -135,6 +140,78 @@ void TestLinks::menuCopiesLink()
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  overLink ? QStringLiteral("http://www.ejemplo.org") : QStringLiteral("antes"));
     }
+}
+
+void TestLinks::keyboardMenuCopiesLinkAtCaret_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("offered");
+    // "ver www.ejemplo.org. y nada": the link is columns 4 to 18.
+    QTest::newRow("caret in the link") << 8 << true;
+    QTest::newRow("caret on plain text") << 24 << false;
+}
+
+// Asked for by keyboard, the menu offers the link at the caret, wherever the pointer is.
+void TestLinks::keyboardMenuCopiesLinkAtCaret()
+{
+    QFETCH(int, caret);
+    QFETCH(bool, offered);
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("ver www.ejemplo.org. y nada");
+    QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
+    view.memo.Select({0, caret}, {0, caret});
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    // The event's point is where the pointer is: over the link in one case, off it in the other.
+    const QPoint pointer = view.at(0, offered ? 24 : 8);
+    QCOMPARE(
+        view.triggerMenu(pointer, QStringLiteral("Copiar enlace"), QContextMenuEvent::Keyboard),
+        offered);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             offered ? QStringLiteral("http://www.ejemplo.org") : QStringLiteral("antes"));
+}
+
+void TestLinks::linkNothingOpensOffersCopy_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("copy") << QStringLiteral("Copiar la dirección")
+                          << QStringLiteral("https://ejemplo.org/a?b=1");
+    QTest::newRow("close") << QStringLiteral("Cerrar") << QStringLiteral("antes");
+}
+
+void TestLinks::linkNothingOpensOffersCopy()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, clipboard);
+    // No handler for the address, and the platform opens nothing: offscreen it has no browser.
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.Append("mira https://ejemplo.org/a?b=1, luego");
+    QTRY_VERIFY(!view.memo.CharacterRect({0, 0}).isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    QString told;
+    QStringList buttons;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            CloseModal(modal);
+            return;
+        }
+        told = box->text();
+        for (QAbstractButton* offered : box->buttons()) {
+            buttons.append(offered->text());
+            if (offered->text() == button)
+                offered->click();
+        }
+    });
+    QTest::mouseClick(&view.memo, Qt::LeftButton, {}, view.at(0, 10));
+    QTRY_VERIFY(!buttons.isEmpty());
+    QVERIFY2(told.contains(QStringLiteral("No se ha podido abrir")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("https://ejemplo.org/a?b=1")), qPrintable(told));
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Cerrar", "Copiar la dirección"}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
 void TestLinks::findSelectsMatches_data()

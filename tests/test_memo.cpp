@@ -99,6 +99,7 @@ private slots:
     void viewGoesWhereThumbIs();
     void viewWrapsLongLine();
     void viewKeepsConversationLook();
+    void viewMarksKeyboardFocus();
     void viewCopiesSelectionAcrossLines_data();
     void viewCopiesSelectionAcrossLines();
     void viewCopiesSelectionAcrossCompressedBlocks();
@@ -414,6 +415,8 @@ void TestMemo::viewKeepsConversationLook()
     ShownMemo view;
     QVERIFY(view.exposed());
     view.memo.Append("WWWWWWWW");
+    // The look of a view that does not hold the keyboard.
+    view.memo.clearFocus();
     view.settle();
     QCOMPARE(view.memo.font().pixelSize(), 11);
     QVERIFY(view.memo.font().bold());
@@ -448,6 +451,41 @@ void TestMemo::viewKeepsConversationLook()
                        image.height() - 2 * frameWidth)
                      .contains(x, y))
                 QCOMPARE(image.pixelColor(x, y), frame.pixelColor(x, y));
+}
+
+// While the view holds the keyboard, its frame and the text area's outermost pixels are in the
+// highlight colour all round; once it no longer does, none is.
+void TestMemo::viewMarksKeyboardFocus()
+{
+    ShownMemo view;
+    QVERIFY(view.exposed());
+    view.memo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view.memo));
+    view.memo.Append("<ana> hola");
+    const QRect area = view.memo.TextArea();
+    const QColor highlight = view.memo.palette().color(QPalette::Highlight);
+    // Points on the outer frame line and on the text area's edge, on each side.
+    const QList<QPoint> ring = {QPoint(0, view.memo.height() / 2),
+                                QPoint(view.memo.width() / 3, 0),
+                                QPoint(view.memo.width() / 3, view.memo.height() - 1),
+                                QPoint(area.left(), area.center().y()),
+                                QPoint(area.center().x(), area.top()),
+                                QPoint(area.center().x(), area.bottom()),
+                                QPoint(area.right(), area.center().y())};
+    for (const bool focus : {true, false, true}) {
+        if (focus)
+            view.memo.setFocus(Qt::TabFocusReason);
+        else
+            view.memo.clearFocus();
+        QCOMPARE(view.memo.hasFocus(), focus);
+        view.settle();
+        const QImage image = view.memo.grab().toImage();
+        for (const QPoint point : ring)
+            QVERIFY2(
+                (image.pixelColor(point) == highlight) == focus,
+                qPrintable(
+                    QStringLiteral("%1,%2 focus %3").arg(point.x()).arg(point.y()).arg(focus)));
+    }
 }
 
 void TestMemo::viewCopiesSelectionAcrossLines_data()

@@ -5,6 +5,7 @@
 #include "support/FakeWindows.h"
 
 #include "platform/Bytes.h"
+#include "platform/LinesCut.h"
 #include "platform/Text.h"
 #include "protocol/Reactions.h"
 #include "protocol/SentLines.h"
@@ -57,6 +58,10 @@ private slots:
 
     void fieldLinesKeepWholeCharacters_data();
     void fieldLinesKeepWholeCharacters();
+    void cutLinesCounted_data();
+    void cutLinesCounted();
+    void cutLinesNotice_data();
+    void cutLinesNotice();
 
     void lineBreaks_data();
     void lineBreaks();
@@ -257,6 +262,75 @@ void TestPieces::fieldLinesKeepWholeCharacters()
     const FieldEdit fitted = FitLines({text, cursor}, limit);
     QCOMPARE(fitted.text, kept);
     QCOMPARE(fitted.cursor, keptCursor);
+}
+
+void TestPieces::cutLinesCounted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("lines");
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    const QString command = QStringLiteral("PRIVMSG #parlotex :");
+    QTest::newRow("a line within the limit loses nothing") << "hola" << 4 << 5 << "hola" << 0 << 0;
+    QTest::newRow("a line exactly at the limit loses nothing")
+        << "hola!" << 5 << 5 << "hola!" << 0 << 0;
+    QTest::newRow("an empty field") << "" << 0 << 5 << "" << 0 << 0;
+    QTest::newRow("a command and 600 letters pasted into an empty field")
+        << command + QString(600, 'n') << 619 << 255 << command + QString(236, 'n') << 364 << 1;
+    QTest::newRow("one character typed into a full line")
+        << "aaaaab" << 6 << 5 << "aaaaa" << 1 << 1;
+    QTest::newRow("two lines cut, one between them kept")
+        << "aaaaaaa\nbb\r\nccccccccc" << 20 << 5 << "aaaaa\nbb\r\nccccc" << 6 << 2;
+    QTest::newRow("a pair cut whole counts as one character")
+        << "aaaa" + emoji << 6 << 5 << "aaaa" << 1 << 1;
+    QTest::newRow("pairs cut from the end of a line count one each")
+        << "a" + emoji + emoji + emoji + "\nb" << 9 << 3 << "a" + emoji + "\nb" << 2 << 1;
+    QTest::newRow("a pair that fits stays, and no line counts as cut")
+        << "aaa" + emoji << 5 << 5 << "aaa" + emoji << 0 << 0;
+    QTest::newRow("an empty line after a break counts as a line of its own")
+        << "aaaaaa\n\naaaaaa" << 14 << 5 << "aaaaa\n\naaaaa" << 2 << 2;
+}
+
+void TestPieces::cutLinesCounted()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(int, limit);
+    QFETCH(QString, kept);
+    QFETCH(int, characters);
+    QFETCH(int, lines);
+    const LinesCut cut = CutLines({text, cursor}, limit);
+    QCOMPARE(cut.kept.text, kept);
+    QCOMPARE(cut.kept.cursor, FitLines({text, cursor}, limit).cursor);
+    QCOMPARE(cut.characters, characters);
+    QCOMPARE(cut.lines, lines);
+}
+
+void TestPieces::cutLinesNotice_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("notice");
+    const QString rest =
+        QStringLiteral(": cada línea admite 255 caracteres. Para enviar un texto más largo, "
+                       "escríbalo en la ventana de una conversación.");
+    QTest::newRow("many from one line")
+        << 364 << 1 << QStringLiteral("Se han cortado 364 caracteres de una línea") + rest;
+    QTest::newRow("one character")
+        << 1 << 1 << QStringLiteral("Se ha cortado 1 carácter de una línea") + rest;
+    QTest::newRow("from several lines")
+        << 700 << 3 << QStringLiteral("Se han cortado 700 caracteres de 3 líneas") + rest;
+}
+
+void TestPieces::cutLinesNotice()
+{
+    QFETCH(int, characters);
+    QFETCH(int, lines);
+    QFETCH(QString, notice);
+    QCOMPARE(CutLinesNotice(characters, lines, 255), notice);
 }
 
 void TestPieces::lineBreaks_data()

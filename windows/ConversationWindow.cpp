@@ -13,9 +13,9 @@
 #include "windows/InputKeys.h"
 #include "windows/InputStrip.h"
 #include "windows/Memo.h"
+#include "windows/SaveDialog.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -335,10 +335,7 @@ void ConversationWindow::TakeKeyboard(KeyboardTarget target)
 void ConversationWindow::SaveConversation(const Memo* memo)
 {
     HandlerScope scope(this);
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    SaveDialog dialog(this);
     if (!lastSavePath_.isEmpty())
         dialog.selectFile(lastSavePath_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -36,6 +36,14 @@ QStyleOptionFrame FrameOption(const QWidget* widget, QRect rect)
     return option;
 }
 
+// A one-pixel line round rect in the highlight colour: the mark of a view that holds the keyboard.
+void DrawFocusLine(QPainter& painter, const QPalette& palette, QRect rect)
+{
+    painter.setPen(palette.color(QPalette::Highlight));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
 } // namespace
 
 Memo::Memo(QWidget* parent)
@@ -69,14 +77,15 @@ QMenu* Memo::ContextMenu()
     if (menu_)
         return menu_;
     menu_ = new QMenu(this);
-    copyLink_ = menu_->addAction(QStringLiteral("Copiar enlace"), this,
+    // Each entry has a letter of its own, so that the keyboard reaches it once the menu is open.
+    copyLink_ = menu_->addAction(QStringLiteral("Copiar &enlace"), this,
                                  [this] { QGuiApplication::clipboard()->setText(menuLink_); });
-    QAction* copy = menu_->addAction(QStringLiteral("Copiar"), this, &Memo::Copy);
+    QAction* copy = menu_->addAction(QStringLiteral("&Copiar"), this, &Memo::Copy);
     copy->setShortcut(QKeySequence::Copy);
-    QAction* all = menu_->addAction(QStringLiteral("Seleccionar todo"), this, &Memo::SelectAll);
+    QAction* all = menu_->addAction(QStringLiteral("Seleccionar &todo"), this, &Memo::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
     menu_->addSeparator();
-    QAction* times = menu_->addAction(QStringLiteral("Mostrar la hora"), this, &Memo::ShowTimes);
+    QAction* times = menu_->addAction(QStringLiteral("&Mostrar la hora"), this, &Memo::ShowTimes);
     times->setCheckable(true);
     connect(menu_, &QMenu::aboutToShow, this, [this, copy, times] {
         copy->setEnabled(anchor_ != caret_);
@@ -306,6 +315,8 @@ void Memo::paintEvent(QPaintEvent* event)
     ForEachVisible([&](qsizetype line, qsizetype start, QTextLayout* layout, qreal y) {
         PaintPiece(painter, line, start, layout, QPointF(textArea_.left() + kMargin, y));
     });
+    if (hasFocus())
+        DrawFocusLine(painter, palette(), textArea_);
     // What shows is laid out and kept as such: the blocks it was read from need not stay
     // decompressed.
     store_.DropCopies();
@@ -320,8 +331,26 @@ void Memo::PaintFrame(QPainter& painter)
     painter.fillRect(rect(), palette().brush(QPalette::Window));
     const QStyleOptionFrame option = FrameOption(this, frame_);
     style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
+    if (hasFocus()) {
+        // The style draws no mark on a frame of this kind: the frame turns the highlight colour,
+        // and so does the text area's outermost pixel (paintEvent), for a ring that shows.
+        DrawFocusLine(painter, palette(), frame_);
+        DrawFocusLine(painter, palette(), frame_.adjusted(1, 1, -1, -1));
+    }
     painter.fillRect(topBand_, palette().brush(QPalette::Base));
     painter.restore();
+}
+
+void Memo::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Memo::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void Memo::resizeEvent(QResizeEvent*)
@@ -380,14 +409,24 @@ void Memo::keyPressEvent(QKeyEvent* event)
 
 void Memo::contextMenuEvent(QContextMenuEvent* event)
 {
-    // A menu asked for with the mouse over a link offers to copy its address.
+    // A menu asked for over a link offers to copy its address: with the mouse, the link under
+    // the pointer; with the keyboard, the one at the caret. The keyboard's menu opens under the
+    // caret, or at the text's top left corner while the caret is off screen, never where the
+    // pointer happens to be.
+    QPoint at = event->pos();
     std::optional<Link> link;
-    if (event->reason() == QContextMenuEvent::Mouse)
-        link = LinkAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        link = LinkAt(at);
+    } else if (const QRect caret = CharacterRect(caret_); !caret.isEmpty()) {
+        at = caret.bottomLeft();
+        link = LinkAt(caret.center());
+    } else {
+        at = textArea_.topLeft();
+    }
     menuLink_ = link ? link->address : QString();
     QMenu* menu = ContextMenu();
     copyLink_->setVisible(link.has_value());
-    menu->exec(event->globalPos());
+    menu->exec(mapToGlobal(at));
 }
 
 void Memo::ScrollRows(qsizetype rows)

@@ -1,6 +1,7 @@
 // Selecting in a conversation's view with the mouse, copying, and opening links.
 #include "windows/Memo.h"
 
+#include "platform/Dialogs.h"
 #include "windows/MemoAccessible.h"
 #include "windows/MemoParts.h"
 
@@ -9,6 +10,25 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
+
+namespace {
+
+// Opens address with the desktop's program for it; where none opens it, says so and offers to
+// copy it. The box opens after the current event, so that no window's handler waits under it.
+void OpenLink(const QString& address)
+{
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [address] {
+            if (OfferToCopyAddress(address))
+                QGuiApplication::clipboard()->setText(address);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void Memo::Select(Place anchor, Place caret)
 {
@@ -100,7 +120,7 @@ void Memo::mouseReleaseEvent(QMouseEvent* event)
         (point - pressPoint_).manhattanLength() < QApplication::startDragDistance()) {
         const QString address = pressedLink_->address;
         pressedLink_.reset();
-        QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+        OpenLink(address);
         return;
     }
     pressedLink_.reset();

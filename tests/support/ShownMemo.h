@@ -27,9 +27,10 @@ struct ShownMemo {
     {
         return memo.CharacterRect({line, column}).center();
     }
-    // Opens the view's menu with the mouse at point and triggers the action named text;
-    // false when the menu does not offer it.
-    bool triggerMenu(QPoint point, const QString& text)
+    // Opens the view's menu with the mouse at point (or by keyboard) and triggers the action named
+    // text (its underlined letter's mark aside); false when the menu does not offer it.
+    bool triggerMenu(QPoint point, const QString& text,
+                     QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
     {
         bool offered = false;
         QTimer::singleShot(50, [&] {
@@ -37,13 +38,13 @@ struct ShownMemo {
             if (!menu)
                 return;
             for (QAction* action : menu->actions())
-                if (action->text() == text && action->isVisible()) {
+                if (QString(action->text()).remove(u'&') == text && action->isVisible()) {
                     offered = true;
                     action->trigger();
                 }
             menu->close();
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, memo.mapToGlobal(point));
+        QContextMenuEvent event(reason, point, memo.mapToGlobal(point));
         QCoreApplication::sendEvent(&memo, &event);
         return offered;
     }
