@@ -3,6 +3,7 @@
 // with many windows. Runs under scripts/on-x-display.sh, with and without a window manager.
 #include "support/AppFixture.h"
 #include "support/TitleBar.h"
+#include "support/XInput.h"
 
 #include "platform/Application.h"
 #include "protocol/NickList.h"
@@ -15,7 +16,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QListView>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -23,19 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Runs xdotool with the arguments given; whether it ran and succeeded.
-bool Xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return false;
-    }
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 // The arguments that move the real pointer to point of widget.
 QStringList MoveTo(QWidget* widget, QPoint point)
@@ -59,16 +46,6 @@ bool Drag(QWidget* widget, QPoint from, QPoint to)
                    QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}) &&
            Xdotool(MoveTo(widget, (from + to) / 2)) && Xdotool(MoveTo(widget, to)) &&
            Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
-bool Keys(const QString& keys)
-{
-    return Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-}
-
-bool Type(const QString& text)
-{
-    return Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 QString Describe(const QWidget* widget)
@@ -252,7 +229,7 @@ void TestOnScreen::clickIntoConversationActivatesItsWindow()
     QVERIFY(channel_->IsActive() && !private_->IsActive());
     QCOMPARE(conversation->SelectedText(), QStringLiteral("<ana> hola a todos"));
 
-    QVERIFY(Keys(QStringLiteral("ctrl+c")));
+    QVERIFY(XKeys(QStringLiteral("ctrl+c")));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<ana> hola a todos"));
     // Nothing moved it on afterwards.
     QTest::qWait(100);
@@ -275,12 +252,12 @@ void TestOnScreen::titleBarClickGivesTheInputField()
     QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
                  qPrintable(Describe(QApplication::focusWidget())));
     // What is typed goes there.
-    QVERIFY(Type(QStringLiteral("hola")));
+    QVERIFY(XType(QStringLiteral("hola")));
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola"));
     QCOMPARE(private_->Edit1->text(), QString());
 
     // Ctrl+Tab goes back to the private window, into its input field.
-    QVERIFY(Keys(QStringLiteral("ctrl+Tab")));
+    QVERIFY(XKeys(QStringLiteral("ctrl+Tab")));
     QTRY_COMPARE(frame().ClientArea->activeSubWindow(), private_);
     QTRY_VERIFY2(QApplication::focusWidget() == private_->Edit1,
                  qPrintable(Describe(QApplication::focusWidget())));
@@ -292,12 +269,12 @@ void TestOnScreen::messageWindowTakesNoKeystrokes()
     QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
     QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
                  qPrintable(Describe(QApplication::focusWidget())));
-    QVERIFY(Type(QStringLiteral("hola ")));
+    QVERIFY(XType(QStringLiteral("hola ")));
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola "));
     // A message opens a window while the user types: the rest of the line stays where it was.
     TForm4* luis = messageFrom("luis");
     QVERIFY(luis);
-    QVERIFY(Type(QStringLiteral("amigos")));
+    QVERIFY(XType(QStringLiteral("amigos")));
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola amigos"));
     QCOMPARE(luis->Edit1->text(), QString());
     QCOMPARE(QApplication::focusWidget(), channel_->Edit1);
@@ -314,7 +291,7 @@ void TestOnScreen::messageWindowOpensBehindTheFieldBeingTyped()
     QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
     QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
                  qPrintable(Describe(QApplication::focusWidget())));
-    QVERIFY(Type(QStringLiteral("hola ")));
+    QVERIFY(XType(QStringLiteral("hola ")));
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola "));
 
     TForm4* luis = messageFrom("luis");
@@ -331,12 +308,12 @@ void TestOnScreen::messageWindowOpensBehindTheFieldBeingTyped()
     QCOMPARE(WindowHolding(area->childAt(field.center())), channel_);
     QVERIFY(luis->isVisible());
     QVERIFY(luis->Mark() != ActivityMark::None);
-    QVERIFY(Type(QStringLiteral("amigos")));
+    QVERIFY(XType(QStringLiteral("amigos")));
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola amigos"));
     QCOMPARE(luis->Edit1->text(), QString());
 
     // Ctrl+Tab brings it up, in front, with the keyboard.
-    QVERIFY(Keys(QStringLiteral("ctrl+Tab")));
+    QVERIFY(XKeys(QStringLiteral("ctrl+Tab")));
     QTRY_COMPARE(area->activeSubWindow(), luis);
     QCOMPARE(area->subWindowList().constLast(), luis);
     QTRY_VERIFY2(QApplication::focusWidget() == luis->Edit1,
@@ -368,10 +345,10 @@ void TestOnScreen::ctrlTabFromInputField()
     QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
     QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
                  qPrintable(Describe(QApplication::focusWidget())));
-    QVERIFY(Type(QStringLiteral("an")));
+    QVERIFY(XType(QStringLiteral("an")));
     QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("an"));
 
-    QVERIFY(Keys(keys));
+    QVERIFY(XKeys(keys));
     QTRY_COMPARE(frame().ClientArea->activeSubWindow()->windowTitle(), reached);
     QCOMPARE(channel_->Edit1->text(), QStringLiteral("an"));
 }
@@ -400,7 +377,7 @@ void TestOnScreen::enterInNickListOpensPrivateWindow()
     QTRY_VERIFY(list->selectionModel()->isSelected(luis));
     const int before = frame().MDIChildCount();
 
-    QVERIFY(Keys(key));
+    QVERIFY(XKeys(key));
     QTRY_COMPARE(app_->windows("luis").size(), 1);
     ConversationWindow* opened = app_->windows("luis").constFirst();
     QTRY_COMPARE(frame().ClientArea->activeSubWindow(), opened);
@@ -412,7 +389,7 @@ void TestOnScreen::enterInNickListOpensPrivateWindow()
     frame().ClientArea->setActiveSubWindow(channel_);
     list->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), list);
-    QVERIFY(Keys(key));
+    QVERIFY(XKeys(key));
     QTest::qWait(200);
     QCOMPARE(app_->windows("luis").size(), 1);
     QCOMPARE(frame().MDIChildCount(), before + 1);
@@ -463,8 +440,8 @@ void TestOnScreen::settingsStartInTheirFirstField()
         if (auto* start = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
             selectedFirst = start->selectedText();
         if (!keys.isEmpty())
-            Keys(keys);
-        Type(QStringLiteral("7000"));
+            XKeys(keys);
+        XType(QStringLiteral("7000"));
         // What was typed is compared once the dialog is closed.
         static_cast<void>(
             QTest::qWaitFor([&] { return fields[field]->text() == QLatin1String("7000"); }, 3000));
