@@ -111,6 +111,8 @@ private:
     void channelAndPrivateTiled(bool active);
     // Another top-level window of the program takes the activation from the main window.
     void activateOtherWindow();
+    // Clicks into the channel's input field and types the start of a line there.
+    void startTypingInChannel();
 
     std::unique_ptr<AppFixture> app_;
     std::unique_ptr<QWidget> other_;
@@ -172,6 +174,15 @@ void TestOnScreen::activateOtherWindow()
     other_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(other_.get()));
     QTRY_VERIFY(!frame().isActiveWindow());
+}
+
+void TestOnScreen::startTypingInChannel()
+{
+    QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
+    QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
+                 qPrintable(Describe(QApplication::focusWidget())));
+    QVERIFY(XType(QStringLiteral("hola ")));
+    QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola "));
 }
 
 void TestOnScreen::channelAndPrivateTiled(bool active)
@@ -266,11 +277,9 @@ void TestOnScreen::titleBarClickGivesTheInputField()
 void TestOnScreen::messageWindowTakesNoKeystrokes()
 {
     channelAndPrivateTiled(true);
-    QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
-    QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
-                 qPrintable(Describe(QApplication::focusWidget())));
-    QVERIFY(XType(QStringLiteral("hola ")));
-    QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola "));
+    startTypingInChannel();
+    if (QTest::currentTestFailed())
+        return;
     // A message opens a window while the user types: the rest of the line stays where it was.
     TForm4* luis = messageFrom("luis");
     QVERIFY(luis);
@@ -288,11 +297,9 @@ void TestOnScreen::messageWindowOpensBehindTheFieldBeingTyped()
     QVERIFY(channel_);
     frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame()));
-    QVERIFY(Click(channel_->Edit1, channel_->Edit1->rect().center()));
-    QTRY_VERIFY2(QApplication::focusWidget() == channel_->Edit1,
-                 qPrintable(Describe(QApplication::focusWidget())));
-    QVERIFY(XType(QStringLiteral("hola ")));
-    QTRY_COMPARE(channel_->Edit1->text(), QStringLiteral("hola "));
+    startTypingInChannel();
+    if (QTest::currentTestFailed())
+        return;
 
     TForm4* luis = messageFrom("luis");
     QVERIFY(luis);
