@@ -146,9 +146,15 @@ void Reactions::TratarPrivmsg(QByteArrayView line)
     if (!window)
         window = windows_.OpenPrivateWindow(message.nick);
     window->AppendLine(shown);
-    // A private message is for the user; a channel line only where it names the user.
-    const bool forUser =
-        !toChannel || MentionsNick(message.text, windows_.ReadSetting(Setting::Nick));
+    // A private message is for the user; a channel line only where it names the user: by the
+    // nick the server confirmed, or before it confirmed one, the nick registration sent.
+    bool forUser = !toChannel;
+    if (!forUser) {
+        const QByteArray& confirmed = identity_.Nick();
+        forUser = confirmed.isEmpty()
+                      ? MentionsNick(message.text, windows_.ReadSetting(Setting::Nick))
+                      : MentionsNick(message.text, confirmed);
+    }
     window->MessageArrived(message.nick, forUser);
     if (forUser)
         windows_.AskForAttention();
