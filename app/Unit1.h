@@ -56,7 +56,7 @@ public:
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
-    std::vector<ChatWindow*> Captioned(const QByteArray& caption) override;
+    CaptionedWindows Captioned(const QByteArray& caption) override;
     void SendAtOnce(const QByteArray& line) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
