@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 enum class LogWriter::ItemKind : int { Opened, Line, Closed };
@@ -51,6 +52,12 @@ namespace {
 constexpr qsizetype kChunkBytes = 128 * 1024;
 // The writer is woken when a batch takes more chunks than this, before its interval ends.
 constexpr size_t kWakeChunks = 4;
+// A batch of more chunks than this makes the appending thread wait, briefly, for the writer to
+// take it: with the batch the writer is writing, it bounds a flood's memory to a few MiB.
+constexpr size_t kMostPendingChunks = 16;
+// The longest such wait: long enough for a writer on a busy machine to come round, short enough
+// not to be seen in the window.
+constexpr std::chrono::milliseconds kMostWait(4);
 // Spare chunks made (and touched) by the writer's thread when it starts, and the most kept.
 constexpr size_t kFirstSpareChunks = 8;
 constexpr size_t kMostSpareChunks = 32;
@@ -233,12 +240,24 @@ void LogWriter::Close(int handle)
     Enqueue(handle, ItemKind::Closed, {}, QDateTime::currentSecsSinceEpoch());
 }
 
+qint64 LogWriter::Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec;
+}
+
 void LogWriter::Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (handle < 0 || handle >= int(logs_.size()) || !logs_[handle]->open)
         return;
     Put(logs_[handle].get(), kind, line, secondsSinceEpoch);
+    // Put has woken the writer already.
+    if (pending_.size() > kMostPendingChunks && !writerLate_) {
+        const quint64 taken = batchesTaken_;
+        writerLate_ = !taken_.wait_for(lock, kMostWait, [&] { return batchesTaken_ != taken; });
+    }
 }
 
 void LogWriter::Put(Log* log, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch)
@@ -313,6 +332,8 @@ void LogWriter::Run()
         const bool stopping = stop_;
         std::swap(writing, pending_);
         const quint64 batch = ++batchesTaken_;
+        writerLate_ = false;
+        taken_.notify_all();
         lock.unlock();
         const std::vector<Failure> failures = Write(writing);
         // Told before Flush returns, so a caller that flushed finds the report posted.

@@ -61,7 +61,7 @@ void ConversationWindow::ShowLine(QByteArrayView line)
         return;
     // The log gets the lines as the conversation keeps them: a piece with line breaks (the status
     // window's received text) is as many lines.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = LogWriter::Now();
     const ConversationStore& store = conversation->Store();
     for (qsizetype i = first; i < store.LineCount(); ++i)
         logs->Append(log_, store.LineView(i), now);
