@@ -20,9 +20,10 @@
 // caption changes: Close, then Open with the new caption), Append for each line it shows, and
 // Close when it goes. Append only copies the line into the batch waiting for the writer's
 // thread: no file is touched on the caller's thread. When the writer falls behind and the batch
-// passes a bound, Append waits a few milliseconds for the writer to take it, which keeps a
-// flood's memory bounded; a writer held up longer (a stalled disk) lets the batch grow rather
-// than hold up the caller, and no line is dropped. The thread writes the batch at least every
+// passes a bound, Append waits a few milliseconds for the writer to take it; a writer held up
+// longer lets the batch grow to a larger bound, past which Append waits until the writer takes
+// it. So a flood's memory stays bounded and no line is dropped; the caller is held up for long
+// only while the disk is slower than the lines. The thread writes the batch at least every
 // interval (a second), at once on Close and Flush, and when much waits; the destructor writes
 // everything left and closes every log still open. Each write opens the file, appends and
 // closes it, so a thousand windows hold no file open. Windows whose captions fold to the same
@@ -105,8 +106,8 @@ private:
     quint64 batchesTaken_ = 0;
     quint64 batchesWritten_ = 0;
     bool wakeNow_ = false;
-    // The last wait for the writer to take a batch timed out: no caller waits again before
-    // it takes one.
+    // The last brief wait for the writer to take a batch timed out: no caller waits briefly
+    // again before it takes one.
     bool writerLate_ = false;
     bool stop_ = false;
     // The folders known to be there (the writer's thread alone uses it).
