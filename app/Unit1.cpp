@@ -283,7 +283,7 @@ void TForm1::CaptionChanged(ConversationWindow* window, const QByteArray& old)
     captions_[window->Caption()].push_back(window);
 }
 
-std::vector<ChatWindow*> TForm1::Captioned(const QByteArray& caption)
+CaptionedWindows TForm1::Captioned(const QByteArray& caption)
 {
     const auto found = captions_.constFind(caption);
     if (found == captions_.constEnd())
@@ -291,7 +291,7 @@ std::vector<ChatWindow*> TForm1::Captioned(const QByteArray& caption)
     if (found->size() == 1)
         return {found->front()};
     // Several windows share the caption: in the list's order, the one activated last first.
-    std::vector<ChatWindow*> ordered;
+    CaptionedWindows ordered;
     for (int i = 0; i < MDIChildCount(); ++i)
         if (MDIChildren(i)->Caption() == caption)
             ordered.push_back(MDIChildren(i));

@@ -47,7 +47,6 @@ public:
     void RemoveConversationWindow(ConversationWindow* window) override;
     void BringToFront(ConversationWindow* window) override;
     void CaptionChanged(ConversationWindow* window, const QByteArray& old) override;
-    QByteArray Nick() const override;
     Sender MessageSender() const override;
     void SendLines(QList<QueuedLine> lines, Urgency urgency) override;
     qsizetype DropWaiting(quint64 owner) override;
@@ -57,7 +56,7 @@ public:
 
     // ClientWindows
     ChatWindow* OpenPrivateWindow(const QByteArray& caption) override;
-    std::vector<ChatWindow*> Captioned(const QByteArray& caption) override;
+    CaptionedWindows Captioned(const QByteArray& caption) override;
     void SendAtOnce(const QByteArray& line) override;
     QByteArray ReadSetting(Setting setting) override;
     void WriteSetting(Setting setting, const QByteArray& value) override;
@@ -96,6 +95,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The user's nick as the settings hold it now.
+    QByteArray Nick() const;
     void CreateMenu();
     void SetMenuConnected(bool connected);
     void FormShow();

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 enum class LogWriter::ItemKind : int { Opened, Line, Closed };
@@ -51,6 +52,17 @@ namespace {
 constexpr qsizetype kChunkBytes = 128 * 1024;
 // The writer is woken when a batch takes more chunks than this, before its interval ends.
 constexpr size_t kWakeChunks = 4;
+// A batch of more chunks than this makes the appending thread wait, briefly, for the writer to
+// take it: a writer that keeps up is never waited for, one a busy machine holds up a moment
+// is, and the memory of a flood stays a few MiB.
+constexpr size_t kMostPendingChunks = 8;
+// The longest such wait: long enough for a writer on a busy machine to come round, short enough
+// not to be seen in the window.
+constexpr std::chrono::milliseconds kMostWait(4);
+// A batch this big makes the appending thread wait until the writer takes it, however long that
+// is: when the disk stays slower than the lines come (a stalled disk, a flood beyond what it
+// takes), the window is held to its pace rather than memory growing without end.
+constexpr size_t kMostChunks = 24;
 // Spare chunks made (and touched) by the writer's thread when it starts, and the most kept.
 constexpr size_t kFirstSpareChunks = 8;
 constexpr size_t kMostSpareChunks = 32;
@@ -233,12 +245,27 @@ void LogWriter::Close(int handle)
     Enqueue(handle, ItemKind::Closed, {}, QDateTime::currentSecsSinceEpoch());
 }
 
+qint64 LogWriter::Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec;
+}
+
 void LogWriter::Enqueue(int handle, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (handle < 0 || handle >= int(logs_.size()) || !logs_[handle]->open)
         return;
     Put(logs_[handle].get(), kind, line, secondsSinceEpoch);
+    // Put has woken the writer already.
+    if (pending_.size() > kMostChunks) {
+        const quint64 taken = batchesTaken_;
+        taken_.wait(lock, [&] { return batchesTaken_ != taken; });
+    } else if (pending_.size() > kMostPendingChunks && !writerLate_) {
+        const quint64 taken = batchesTaken_;
+        writerLate_ = !taken_.wait_for(lock, kMostWait, [&] { return batchesTaken_ != taken; });
+    }
 }
 
 void LogWriter::Put(Log* log, ItemKind kind, QByteArrayView line, qint64 secondsSinceEpoch)
@@ -313,6 +340,8 @@ void LogWriter::Run()
         const bool stopping = stop_;
         std::swap(writing, pending_);
         const quint64 batch = ++batchesTaken_;
+        writerLate_ = false;
+        taken_.notify_all();
         lock.unlock();
         const std::vector<Failure> failures = Write(writing);
         // Told before Flush returns, so a caller that flushed finds the report posted.

@@ -19,7 +19,11 @@
 // One writer serves every window of the client. A window calls Open when it opens (or when its
 // caption changes: Close, then Open with the new caption), Append for each line it shows, and
 // Close when it goes. Append only copies the line into the batch waiting for the writer's
-// thread: no file is touched on the caller's thread. The thread writes the batch at least every
+// thread: no file is touched on the caller's thread. When the writer falls behind and the batch
+// passes a bound, Append waits a few milliseconds for the writer to take it; a writer held up
+// longer lets the batch grow to a larger bound, past which Append waits until the writer takes
+// it. So a flood's memory stays bounded and no line is dropped; the caller is held up for long
+// only while the disk is slower than the lines. The thread writes the batch at least every
 // interval (a second), at once on Close and Flush, and when much waits; the destructor writes
 // everything left and closes every log still open. Each write opens the file, appends and
 // closes it, so a thousand windows hold no file open. Windows whose captions fold to the same
@@ -49,6 +53,8 @@ public:
     // left inside is written as a blank. Ignored for a handle that is closed, failed or was
     // never given.
     void Append(int handle, QByteArrayView line, qint64 secondsSinceEpoch);
+    // The second now, for Append: from the coarse clock, cheap enough for every line of a flood.
+    static qint64 Now();
     // Ends the log; it is written at once, without waiting for the caller.
     void Close(int handle);
     // Waits until everything appended so far is on disk (or failed): for the end of a
@@ -87,6 +93,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable written_;
+    std::condition_variable taken_;
     std::vector<std::unique_ptr<Log>> logs_;
     // How many windows' logs, not closed yet, go to each file.
     QHash<QString, int> windowsOnPath_;
@@ -99,6 +106,9 @@ private:
     quint64 batchesTaken_ = 0;
     quint64 batchesWritten_ = 0;
     bool wakeNow_ = false;
+    // The last brief wait for the writer to take a batch timed out: no caller waits briefly
+    // again before it takes one.
+    bool writerLate_ = false;
     bool stop_ = false;
     // The folders known to be there (the writer's thread alone uses it).
     QSet<QString> madeFolders_;

@@ -33,9 +33,9 @@ bool IsWindowOfChannel(const ChatWindow* window, QByteArrayView caption)
            EqualIgnoringCase(window->Caption(), caption);
 }
 
-std::vector<ChatWindow*> ClientWindows::Captioned(const QByteArray& caption)
+CaptionedWindows ClientWindows::Captioned(const QByteArray& caption)
 {
-    std::vector<ChatWindow*> found;
+    CaptionedWindows found;
     Walk(
         *this,
         [&](ChatWindow* window) {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QVarLengthArray>
 #include <concepts>
 #include <vector>
 
@@ -49,6 +50,10 @@ bool IsCaptioned(const ChatWindow* window, const QByteArray& caption, bool chann
 // new.
 bool IsWindowOfChannel(const ChatWindow* window, QByteArrayView caption);
 
+// The windows found under one caption: held in place, without an allocation, when there is one
+// (a flood of messages asks for its channel's window once per line).
+using CaptionedWindows = QVarLengthArray<ChatWindow*, 1>;
+
 // The connection settings, read at the moment of use.
 enum class Setting { Server, Port, Nick, User, FullName };
 
@@ -71,7 +76,7 @@ public:
     virtual void RunJoinCommand() = 0;
     // The windows whose caption is caption, closing ones too, in the list's order: what a walk
     // of the whole list finds. A list may answer without visiting every window.
-    virtual std::vector<ChatWindow*> Captioned(const QByteArray& caption);
+    virtual CaptionedWindows Captioned(const QByteArray& caption);
     // The first window in the list's order, not closing, whose caption is caption: a channel
     // window when channel is set, else a private window.
     ChatWindow* FirstCaptioned(const QByteArray& caption, bool channel);

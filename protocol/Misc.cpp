@@ -8,13 +8,19 @@ namespace {
 // Cuts work at the first occurrence of separator: returns what stands before it, trimmed,
 // and drops it and the separator from work. When the separator is missing, the piece is
 // empty and work still loses as many characters as the separator has, less one.
-QByteArray Cut(QByteArrayView& work, QByteArrayView separator)
+QByteArrayView CutView(QByteArrayView& work, QByteArrayView separator)
 {
     const qsizetype at = work.indexOf(separator);
-    const QByteArray piece = at > 0 ? Trim(work.first(at)) : QByteArray();
+    const QByteArrayView piece = at > 0 ? TrimmedView(work.first(at)) : QByteArrayView();
     const qsizetype dropped = at >= 0 ? at + separator.size() : separator.size() - 1;
     work = work.sliced(qMin(dropped, work.size()));
     return piece;
+}
+
+// The same piece, copied.
+QByteArray Cut(QByteArrayView& work, QByteArrayView separator)
+{
+    return CutView(work, separator).toByteArray();
 }
 
 // The common start of the prefixed messages: the nick, then the user and host up to keyword.
@@ -70,13 +76,22 @@ MessageFields ExtraerNick(QByteArrayView line)
     return fields;
 }
 
-MessageFields ExtraerPrivmsg(QByteArrayView line)
+PrivmsgViews ExtraerPrivmsgViews(QByteArrayView line)
 {
     QByteArrayView work = line;
-    MessageFields fields = CutPrefix(work, " PRIVMSG");
-    fields.argument = Cut(work, ":");
-    fields.text = work.toByteArray();
+    PrivmsgViews fields;
+    fields.nick = CutView(work, "!");
+    fields.userHost = CutView(work, " PRIVMSG");
+    fields.argument = CutView(work, ":");
+    fields.text = work;
     return fields;
+}
+
+MessageFields ExtraerPrivmsg(QByteArrayView line)
+{
+    const PrivmsgViews views = ExtraerPrivmsgViews(line);
+    return {views.nick.toByteArray(), views.userHost.toByteArray(), views.argument.toByteArray(),
+            views.text.toByteArray()};
 }
 
 MessageFields ExtraerJoin(QByteArrayView line)

@@ -29,6 +29,15 @@ MessageFields ExtraerQuit(QByteArrayView line);
 MessageFields ExtraerPart(QByteArrayView line);
 MessageFields ExtraerNick(QByteArrayView line);
 MessageFields ExtraerPrivmsg(QByteArrayView line);
+// ExtraerPrivmsg's fields as views into line, copying nothing: for the reaction that runs on
+// every message of a flood.
+struct PrivmsgViews {
+    QByteArrayView nick;
+    QByteArrayView userHost;
+    QByteArrayView argument;
+    QByteArrayView text;
+};
+PrivmsgViews ExtraerPrivmsgViews(QByteArrayView line);
 MessageFields ExtraerJoin(QByteArrayView line);
 // Sets every field of fields except head when the line holds neither " = " nor " @ ":
 // then head keeps the value the caller put in it.

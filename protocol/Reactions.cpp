@@ -133,23 +133,33 @@ void Reactions::TratarMode()
 
 void Reactions::TratarPrivmsg(QByteArrayView line)
 {
-    const MessageFields message = ExtraerPrivmsg(line);
-    // Put together in one allocation: under a flood this runs for every line.
+    // Under a flood this runs for every line: the fields are views into the line, and only the
+    // sender's nick, which the window keeps, and the shown line are copied.
+    const PrivmsgViews message = ExtraerPrivmsgViews(line);
+    const QByteArray nick = message.nick.toByteArray();
     QByteArray shown;
-    shown.reserve(message.nick.size() + message.text.size() + 3);
-    shown.append('<').append(message.nick).append("> ").append(message.text);
+    shown.reserve(nick.size() + message.text.size() + 3);
+    shown.append('<').append(nick).append("> ").append(message.text);
     // A message reaches the first window of its kind whose caption is its channel, or its
     // sender for a private message; else a new private window with the sender.
     const bool toChannel = message.argument.contains('#');
-    ChatWindow* window =
-        windows_.FirstCaptioned(toChannel ? message.argument : message.nick, toChannel);
+    // Looked up without a copy: the lookup keeps no caption.
+    const QByteArray channel =
+        QByteArray::fromRawData(message.argument.data(), message.argument.size());
+    ChatWindow* window = windows_.FirstCaptioned(toChannel ? channel : nick, toChannel);
     if (!window)
-        window = windows_.OpenPrivateWindow(message.nick);
+        window = windows_.OpenPrivateWindow(nick);
     window->AppendLine(shown);
-    // A private message is for the user; a channel line only where it names the user.
-    const bool forUser =
-        !toChannel || MentionsNick(message.text, windows_.ReadSetting(Setting::Nick));
-    window->MessageArrived(message.nick, forUser);
+    // A private message is for the user; a channel line only where it names the user: by the
+    // nick the server confirmed, or before it confirmed one, the nick registration sent.
+    bool forUser = !toChannel;
+    if (!forUser) {
+        const QByteArray& confirmed = identity_.Nick();
+        forUser = confirmed.isEmpty()
+                      ? MentionsNick(message.text, windows_.ReadSetting(Setting::Nick))
+                      : MentionsNick(message.text, confirmed);
+    }
+    window->MessageArrived(nick, forUser);
     if (forUser)
         windows_.AskForAttention();
 }

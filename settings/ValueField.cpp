@@ -13,6 +13,9 @@ ValueField::ValueField(const QByteArray& bytes, QWidget* parent, int typingLimit
     // edits are limited, and only where a field says so.
     setMaxLength(std::numeric_limits<int>::max());
     KeepOneValue(this, typingLimit);
+    // The value is worked out when the text changes, not when it is read: the client reads the
+    // nick for every channel message until the server has confirmed one.
+    connect(this, &QLineEdit::textChanged, this, [this] { UpdateValue(); });
     SetBytes(bytes);
 }
 
@@ -22,10 +25,12 @@ void ValueField::SetBytes(const QByteArray& bytes)
     shown_ = ShownValue(bytes);
     setText(shown_);
     setCursorPosition(0);
+    // Bytes that show as the text already shown change no text.
+    UpdateValue();
 }
 
-QByteArray ValueField::Bytes() const
+void ValueField::UpdateValue()
 {
     // A value given with a line break shows only its first line: then the text is not shown_.
-    return text() == shown_ ? bytes_ : text().toUtf8();
+    value_ = text() == shown_ ? bytes_ : text().toUtf8();
 }

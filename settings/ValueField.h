@@ -17,9 +17,13 @@ public:
 
     // The bytes last set while the field shows them unchanged; otherwise the text, in UTF-8.
     // Never holds a line break.
-    QByteArray Bytes() const;
+    QByteArray Bytes() const { return value_; }
 
 private:
+    void UpdateValue();
+
     QByteArray bytes_;
     QString shown_;
+    // What Bytes gives.
+    QByteArray value_;
 };

@@ -133,6 +133,8 @@ private slots:
     void writesLinesByteForByte();
     void writesWithoutFlush_data();
     void writesWithoutFlush();
+    void floodPastTheBacklogBoundKeepsEveryLine_data();
+    void floodPastTheBacklogBoundKeepsEveryLine();
     void failuresAreToldOnce_data();
     void failuresAreToldOnce();
     void foldersAndFilesOwnerOnly();
@@ -513,6 +515,43 @@ void TestLog::writesWithoutFlush()
     QTRY_COMPARE_WITH_TIMEOUT(Conversation(path), Lines{"<ana> hola"}, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(path).contains("--- Registro cerrado el "), close || destroy,
                               3000);
+}
+
+void TestLog::floodPastTheBacklogBoundKeepsEveryLine_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one window") << 1;
+    QTest::newRow("two windows on two threads") << 2;
+}
+
+void TestLog::floodPastTheBacklogBoundKeepsEveryLine()
+{
+    QFETCH(int, threads);
+    QTemporaryDir dir;
+    // Some 12 MiB a window, many times the batch that makes an appender wait for the writer;
+    // the interval is long, so only the flood itself gets the lines written.
+    constexpr int kLines = 40'000;
+    const QByteArray padding(300, 'x');
+    std::vector<Lines> expected(threads);
+    QStringList paths;
+    {
+        LogWriter writer(dir.path(), std::chrono::hours(1));
+        std::vector<std::thread> appenders;
+        for (int t = 0; t < threads; ++t) {
+            const int handle = writer.Open("localhost", "#canal" + QByteArray::number(t));
+            paths << writer.Path(handle);
+            for (int i = 0; i < kLines; ++i)
+                expected[t] << "<ana> " + QByteArray::number(i) + ' ' + padding;
+            appenders.emplace_back([&writer, handle, &lines = expected[t]] {
+                for (const QByteArray& line : lines)
+                    writer.Append(handle, line, LogWriter::Now());
+            });
+        }
+        for (std::thread& appender : appenders)
+            appender.join();
+    }
+    for (int t = 0; t < threads; ++t)
+        QCOMPARE(Conversation(paths[t]), expected[t]);
 }
 
 void TestLog::failuresAreToldOnce_data()

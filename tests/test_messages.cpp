@@ -31,6 +31,8 @@ private slots:
     void tooLongLineIsReportedInTheStatusWindow();
     void statusLinesSkipAChannelOfTheSameName();
     void inactiveWindowsAreMarkedUntilActivated();
+    void mentionsFollowTheConfirmedNick_data();
+    void mentionsFollowTheConfirmedNick();
 
 private:
     TForm1& frame() { return app_->frame(); }
@@ -376,6 +378,35 @@ void TestMessages::inactiveWindowsAreMarkedUntilActivated()
     frame().ClientArea->setActiveSubWindow(first);
     QVERIFY(deliver(":luis!l@pc1 PRIVMSG pepe :sigues?\r\n"));
     QCOMPARE(luis->Mark(), ActivityMark::ForUser);
+}
+
+void TestMessages::mentionsFollowTheConfirmedNick_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<QByteArray>("nick");
+    QTest::newRow("welcome under another nick")
+        << QByteArray(":srv 001 pepe_ :Bienvenido\r\n") << QByteArray("pepe_");
+    QTest::newRow("the user's own NICK")
+        << QByteArray(":srv 001 pepe :Bienvenido\r\n:pepe!juan@pc NICK :pepito\r\n")
+        << QByteArray("pepito");
+    QTest::newRow("a NICK in another letter case")
+        << QByteArray(":srv 001 pepe :Bienvenido\r\n:PEPE!juan@pc NICK luis\r\n")
+        << QByteArray("luis");
+}
+
+void TestMessages::mentionsFollowTheConfirmedNick()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(QByteArray, nick);
+    TForm2* other = join("uno");
+    QVERIFY(other && join("dos"));
+    QVERIFY(deliver(identity));
+
+    // The settings still say pepe; the server now knows the user by the new nick.
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #uno :pepe, mira\r\n"));
+    QCOMPARE(other->Mark(), ActivityMark::NewLines);
+    QVERIFY(deliver(":ana!a@pc1 PRIVMSG #uno :" + nick + ", mira\r\n"));
+    QCOMPARE(other->Mark(), ActivityMark::ForUser);
 }
 
 int main(int argc, char** argv)

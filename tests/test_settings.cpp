@@ -125,6 +125,9 @@ class TestSettings : public QObject {
 private slots:
     void cleanup() { CancelPendingAnswers(); }
 
+    void fieldValueFollowsItsText_data();
+    void fieldValueFollowsItsText();
+
     void readSettings_data();
     void readSettings();
     void automaticNick_data();
@@ -1075,6 +1078,40 @@ void TestSettings::bytesRoundTrip()
     QCOMPARE(d.read("ConfigIRC.cfg"), written);
     QCOMPARE(d.read("Servidores.cfg"), servers);
     QCOMPARE(d.takeBoxes(), QStringList{});
+}
+
+void TestSettings::fieldValueFollowsItsText_data()
+{
+    QTest::addColumn<QList<QByteArray>>("given");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("erased");
+    QTest::addColumn<QByteArray>("value");
+
+    using Given = QList<QByteArray>;
+    QTest::newRow("bytes kept") << Given{"caf\xe9"} << "" << 0 << QByteArray("caf\xe9");
+    QTest::newRow("an edit is UTF-8") << Given{"caf\xe9"} << "s" << 0 << QByteArray("caf\xc3\xa9s");
+    QTest::newRow("an edit undone gives the bytes back")
+        << Given{"caf\xe9"} << "s" << 1 << QByteArray("caf\xe9");
+    QTest::newRow("other bytes showing the same text")
+        << Given{"caf\xe9", "caf\xc3\xa9"} << "" << 0 << QByteArray("caf\xc3\xa9");
+    QTest::newRow("first line of a value with a break")
+        << Given{"uno\ndos"} << "" << 0 << QByteArray("uno");
+}
+
+void TestSettings::fieldValueFollowsItsText()
+{
+    QFETCH(QList<QByteArray>, given);
+    QFETCH(QString, typed);
+    QFETCH(int, erased);
+    QFETCH(QByteArray, value);
+    ValueField field({}, nullptr);
+    for (const QByteArray& bytes : given)
+        field.SetBytes(bytes);
+    QTest::keyClick(&field, Qt::Key_End);
+    QTest::keyClicks(&field, typed);
+    for (int i = 0; i < erased; ++i)
+        QTest::keyClick(&field, Qt::Key_Backspace);
+    QCOMPARE(field.Bytes(), value);
 }
 
 int main(int argc, char** argv)

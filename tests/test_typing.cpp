@@ -95,6 +95,8 @@ private slots:
     void captionShownExactly_data();
     void captionShownExactly();
 
+    void echoShowsTheConfirmedNick_data();
+    void echoShowsTheConfirmedNick();
     void upAndDownBringBackTheLinesSent();
     void tabCompletesTheChannelsNicks();
     void tabInPrivateWindowCompletesItsNick();
@@ -440,6 +442,33 @@ void TestTyping::bigPasteAsksFirst()
     QVERIFY(server_->waitForSent(Messages("#linux", texts)));
     QCOMPARE(Shown(channel).size(), lines);
     QCOMPARE(Shown(channel).constLast(), "<pepe> " + texts.constLast());
+}
+
+void TestTyping::echoShowsTheConfirmedNick_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<QString>("echo");
+    QTest::newRow("before the welcome: the settings' nick")
+        << QByteArray() << QStringLiteral("<pepe> hola");
+    QTest::newRow("welcome under another nick")
+        << QByteArray(":srv 001 pepe_ :Bienvenido\r\n") << QStringLiteral("<pepe_> hola");
+    QTest::newRow("the user's own NICK")
+        << QByteArray(":srv 001 pepe :Bienvenido\r\n:pepe!juan@pc NICK :pepito\r\n")
+        << QStringLiteral("<pepito> hola");
+}
+
+void TestTyping::echoShowsTheConfirmedNick()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(QString, echo);
+    TForm2* channel = joinedChannel("linux");
+    QVERIFY(channel);
+    server_->send(identity);
+    QVERIFY(server_->sync());
+    channel->Edit1->setText("hola");
+    QTest::keyClick(channel->Edit1, Qt::Key_Return);
+    QVERIFY(server_->waitForSent("PRIVMSG #linux :hola\r\n"));
+    QCOMPARE(Shown(channel).constLast(), echo);
 }
 
 void TestTyping::oneLineInManyPiecesAsksFirst()

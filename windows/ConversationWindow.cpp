@@ -61,7 +61,7 @@ void ConversationWindow::ShowLine(QByteArrayView line)
         return;
     // The log gets the lines as the conversation keeps them: a piece with line breaks (the status
     // window's received text) is as many lines.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = LogWriter::Now();
     const ConversationStore& store = conversation->Store();
     for (qsizetype i = first; i < store.LineCount(); ++i)
         logs->Append(log_, store.LineView(i), now);
@@ -270,7 +270,7 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
     if (!FitsInLine(caption_))
         return;
     const QList<QByteArray> typed = TypedLines(field->text().toUtf8());
-    const QByteArray nick = host_.Nick();
+    // Echoed under the nick the server knows the user by, which a NICK may have changed.
     const Sender sender = host_.MessageSender();
     QList<QByteArray> lines;
     QList<QByteArray> echoes;
@@ -278,7 +278,7 @@ void ConversationWindow::SendTypedLine(QLineEdit* field)
     for (const QByteArray& text : typed) {
         for (const QByteArray& piece : MessagePieces(caption_, text, sender)) {
             lines.append(PrivmsgLine(caption_, piece));
-            echoes.append("<" + nick + "> " + piece);
+            echoes.append("<" + sender.nick + "> " + piece);
         }
         typedEnds.append(lines.size());
     }

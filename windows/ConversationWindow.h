@@ -31,8 +31,6 @@ public:
     virtual void RemoveConversationWindow(ConversationWindow* window) = 0;
     // Brings a window to the front as the active child.
     virtual void BringToFront(ConversationWindow* window) = 0;
-    // The user's nick as the settings hold it now.
-    virtual QByteArray Nick() const = 0;
     // Who the server says the user's messages come from: the nick it confirmed, else the
     // settings' nick; the user name it showed, if any.
     virtual Sender MessageSender() const = 0;
