@@ -56,7 +56,6 @@ class AsciiPattern {
 public:
     explicit AsciiPattern(QByteArray folded) : folded_(std::move(folded)) {}
     bool IsEmpty() const { return folded_.isEmpty(); }
-    const QByteArray& Folded() const { return folded_; }
     // The first position at or after from where bytes hold the text, or -1.
     qsizetype Find(QByteArrayView bytes, qsizetype from) const;
 
@@ -142,7 +141,7 @@ private:
     AsciiPattern whole_;
     // The longest run of the needle that only ASCII characters match, folded; may be empty.
     AsciiPattern sieve_;
-    // The lines of the block read last, and whether it may hold the run.
+    // The lines of the block read last, and whether it may hold the needle.
     mutable std::pair<qsizetype, qsizetype> blockLines_{0, 0};
     mutable bool blockMayHold_ = true;
 };
@@ -184,16 +183,14 @@ LineSearch::LineSearch(const ConversationStore& store, QStringView needle)
 
 LineSearch::Reading LineSearch::Read(qsizetype line, QByteArrayView& bytes) const
 {
-    // A block without the run is passed over whole, undecompressed.
-    if (!sieve_.IsEmpty()) {
-        if (line < blockLines_.first || line >= blockLines_.second) {
-            blockLines_ = store_.BlockLines(line);
-            blockMayHold_ = store_.BlockMayHold(line, sieve_.Folded());
-        }
-        if (!blockMayHold_)
-            return Reading::None;
+    // A block that cannot hold the needle is passed over whole, undecompressed.
+    if (line < blockLines_.first || line >= blockLines_.second) {
+        blockLines_ = store_.BlockLines(line);
+        blockMayHold_ = store_.BlockMayHold(line, needle_);
     }
-    bytes = store_.LineView(line);
+    if (!blockMayHold_)
+        return Reading::None;
+    bytes = store_.LineBytesView(line);
     if (!sieve_.IsEmpty() && sieve_.Find(bytes, 0) < 0)
         return Reading::None;
     if (IsAscii(bytes))
