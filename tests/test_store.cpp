@@ -1,9 +1,13 @@
 // The conversation store's blocks: what is read back from blocks that are sealed, compressed and
 // decompressed again is what a store of one block that never seals gives, byte for byte.
 #include "conversation/ConversationStore.h"
+#include "platform/Failure.h"
+#include "platform/TextFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -49,6 +53,18 @@ QByteArray RandomBytes(qsizetype size, quint32 which)
     return bytes;
 }
 
+// Each character of text through change, one for one (a search folds a character at a time, so
+// QString's upper case, which makes "SS" of "ß", would not do).
+QString EachCharacter(const QString& text, char32_t (*change)(char32_t))
+{
+    QString changed;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t to = change(c);
+        changed += QString::fromUcs4(&to, 1);
+    }
+    return changed;
+}
+
 } // namespace
 
 class TestStore : public QObject {
@@ -58,6 +74,7 @@ private slots:
     void readsBackWhatWasAppended_data();
     void readsBackWhatWasAppended();
     void writesItselfBlockByBlock();
+    void savesToAFileBlockByBlock();
     void keepsTwoDecompressedCopiesAtMost();
     void shownOffsetsDecompressNoBlock();
     void blockMayHoldEveryRunItHolds_data();
@@ -162,6 +179,31 @@ void TestStore::writesItselfBlockByBlock()
     QVERIFY(!store.WriteTo(readOnly));
 }
 
+// Saved to a file, the text is written whole; a save that fails leaves the file there was.
+void TestStore::savesToAFileBlockByBlock()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("charla.txt");
+    ConversationStore store(2048);
+    const Pieces pieces = Chat(2000) + Pieces{"ni\xc3", "\xb1o", QByteArray("\0\r", 2)};
+    Fill(store, pieces);
+    const auto save = [&store](QIODevice& file) { return store.WriteTo(file); };
+    WriteFile(path, save);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), Joined(pieces));
+    saved.close();
+    bool failed = false;
+    try {
+        WriteFile(path, [&store](QIODevice& file) { return store.WriteTo(file) && false; });
+    } catch (const Failure&) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), Joined(pieces));
+}
+
 // Reading a long conversation through, and saving it, leaves no more than two blocks
 // decompressed beside the compressed ones and the open one, and none once they are dropped.
 void TestStore::keepsTwoDecompressedCopiesAtMost()
@@ -235,18 +277,6 @@ void TestStore::blockMayHoldEveryRunItHolds_data()
                Chat(60) + Pieces{"se\xc3", "\xb1or"} + Chat(60) + Pieces{"\xf0\x9f", "\x98\x80 x"};
     QTest::newRow("letters beyond ASCII that fold to ASCII ones")
         << Chat(100) + Pieces{"ka KS \xe2\x84\xaa\xc5\xbf\xc5\xbf", "Kelvin k s S"} + Chat(100);
-}
-
-// Each character of text through change, one for one (a search folds a character at a time, so
-// QString's upper case, which makes "SS" of "ß", would not do).
-QString EachCharacter(const QString& text, char32_t (*change)(char32_t))
-{
-    QString changed;
-    for (const char32_t c : text.toUcs4()) {
-        const char32_t to = change(c);
-        changed += QString::fromUcs4(&to, 1);
-    }
-    return changed;
 }
 
 // A search passes over a block only when the block cannot hold what it looks for: every run of
