@@ -4,7 +4,6 @@
 #include "conversation/LineJoins.h"
 #include "platform/Bytes.h"
 
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <zstd.h>
@@ -20,42 +19,10 @@ constexpr int kLevel = 4;
 constexpr size_t kBehind = 4;
 constexpr int kCatchUpLevel = 1;
 
-bool IsAscii(QByteArrayView bytes)
-{
-    quint64 any = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        any |= word;
-    }
-    for (; i < bytes.size(); ++i)
-        any |= static_cast<unsigned char>(bytes[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
-
-// Compresses at level, summarizes and marks done one sealed block.
-void PackBlock(SealedBlock& block, int level)
-{
-    thread_local const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
-                                                                                  ZSTD_freeCCtx);
-    thread_local std::vector<char> room;
-    const qsizetype size = block.plain.size();
-    room.resize(size_t(size));
-    const size_t written = ZSTD_compressCCtx(context.get(), room.data(), room.size(),
-                                             block.plain.constData(), size_t(size), level);
-    // Only a block that gets smaller is kept compressed; the rest stays as it is.
-    if (!ZSTD_isError(written) && qsizetype(written) < size)
-        block.compressed = QByteArray(room.data(), qsizetype(written));
-    block.shownLength = SummarizeBlock(block.plain, block.received, block.givers, &block.filter);
-    block.done.store(true, std::memory_order_release);
-    block.done.notify_all();
-}
-
-} // namespace
-
+// The shown length of a block's lines (every line as shown, followed by one "\n"), with
+// received and givers as in SealedBlock; adds each shown line's runs to filter.
 qsizetype SummarizeBlock(QByteArrayView bytes, QByteArrayView received,
-                         const std::vector<std::pair<qsizetype, int>>& givers, BlockFilter* filter)
+                         const std::vector<std::pair<qsizetype, int>>& givers, BlockFilter& filter)
 {
     qsizetype shown = 0;
     qsizetype line = 0;
@@ -74,17 +41,35 @@ qsizetype SummarizeBlock(QByteArrayView bytes, QByteArrayView received,
         const QByteArrayView receives = std::exchange(from, content.last(given));
         if (receives.isEmpty() && given == 0 && IsAscii(content)) {
             shown += content.size() + 1;
-            if (filter)
-                filter->AddAscii(content);
+            filter.AddAscii(content);
             continue;
         }
         const QString text = ShownLine(content, receives, given);
         shown += text.size() + 1;
-        if (filter)
-            filter->AddText(text);
+        filter.AddText(text);
     }
     return shown;
 }
+
+// Compresses at level, summarizes and marks done one sealed block.
+void PackBlock(SealedBlock& block, int level)
+{
+    thread_local const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
+                                                                                  ZSTD_freeCCtx);
+    thread_local std::vector<char> room;
+    const qsizetype size = block.plain.size();
+    room.resize(size_t(size));
+    const size_t written = ZSTD_compressCCtx(context.get(), room.data(), room.size(),
+                                             block.plain.constData(), size_t(size), level);
+    // Only a block that gets smaller is kept compressed; the rest stays as it is.
+    if (!ZSTD_isError(written) && qsizetype(written) < size)
+        block.compressed = QByteArray(room.data(), qsizetype(written));
+    block.shownLength = SummarizeBlock(block.plain, block.received, block.givers, block.filter);
+    block.done.store(true, std::memory_order_release);
+    block.done.notify_all();
+}
+
+} // namespace
 
 BlockPacker& BlockPacker::Shared()
 {

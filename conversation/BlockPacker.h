@@ -31,11 +31,6 @@ struct SealedBlock {
     std::atomic<bool> done{false};
 };
 
-// The shown length of a block's lines (every line as shown, followed by one "\n"), with
-// received and givers as in SealedBlock; adds each shown line's runs to filter when given.
-qsizetype SummarizeBlock(QByteArrayView bytes, QByteArrayView received,
-                         const std::vector<std::pair<qsizetype, int>>& givers, BlockFilter* filter);
-
 // One thread shared by every conversation, taking sealed blocks in the order they come.
 class BlockPacker {
 public:

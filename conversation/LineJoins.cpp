@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,21 @@ std::vector<std::pair<qsizetype, int>> LineJoins::GiversIn(qsizetype first, qsiz
          at != joins_.end() && at->line < end; ++at)
         givers.emplace_back(at->line - first, at->length);
     return givers;
+}
+
+// Eight bytes at a time: a line of chat is checked in a few steps.
+bool IsAscii(QByteArrayView bytes)
+{
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        any |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 QString ShownLine(QByteArrayView bytes, QByteArrayView received, int given)

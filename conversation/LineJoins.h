@@ -30,6 +30,9 @@ private:
     std::vector<Join> joins_;
 };
 
+// Whether bytes are all ASCII: such a line is shown as it is stored, a character a byte.
+bool IsAscii(QByteArrayView bytes);
+
 // A stored line as the view shows it: the bytes received from the line before in front, the
 // given bytes off its end, decoded as UTF-8 where valid, otherwise as Windows-1252.
 QString ShownLine(QByteArrayView bytes, QByteArrayView received, int given);

@@ -2,6 +2,7 @@
 #include "conversation/Search.h"
 
 #include "conversation/ConversationStore.h"
+#include "conversation/LineJoins.h"
 #include "platform/Bytes.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -20,22 +20,6 @@
 namespace {
 
 constexpr qsizetype kLineEnd = std::numeric_limits<qsizetype>::max();
-
-bool IsAscii(QByteArrayView bytes)
-{
-    const char* p = bytes.data();
-    const qsizetype n = bytes.size();
-    quint64 any = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        any |= word;
-    }
-    for (; i < n; ++i)
-        any |= static_cast<unsigned char>(p[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
 
 // The ASCII characters that a character beyond ASCII case-folds to (the Kelvin sign folds to
 // k, the long s to s), read once from Qt's own tables.

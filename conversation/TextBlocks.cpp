@@ -152,10 +152,9 @@ std::optional<qsizetype> TextBlocks::ShownLength(qsizetype block) const
     const Block& held = blocks_[block];
     if (!held.packing)
         return held.shownLength;
-    const SealedBlock& packing = *held.packing;
-    if (packing.done.load(std::memory_order_acquire))
-        return packing.shownLength;
-    return SummarizeBlock(packing.plain, packing.received, packing.givers, nullptr);
+    // Measuring it here would cost as much as the wait, and again at every question.
+    held.packing->done.wait(false, std::memory_order_acquire);
+    return held.packing->shownLength;
 }
 
 qsizetype TextBlocks::HeldBytes() const

@@ -40,7 +40,6 @@ public:
     explicit TextBlocks(qsizetype blockBytes);
     ~TextBlocks();
 
-    qsizetype BlockBytes() const { return blockBytes_; }
     qsizetype Count() const { return qsizetype(blocks_.size()); }
     qsizetype Size() const { return size_; }
     // Whether piece (with its CR LF) no longer fits in the open block.
@@ -65,7 +64,8 @@ public:
     bool ForEach(const std::function<bool(QByteArrayView)>& take) const;
     // A sealed block's filter, or null while it is being packed and for the open block.
     const BlockFilter* Filter(qsizetype block) const;
-    // A sealed block's shown length; nothing for the open block.
+    // A sealed block's shown length, once the packing thread has measured it (it waits for it);
+    // nothing for the open block.
     std::optional<qsizetype> ShownLength(qsizetype block) const;
 
     // The blocks as kept, compressed or not, the open block and any block being packed.
