@@ -20,7 +20,7 @@ public:
     }
     void Break() { count_ = 0; }
     // Where the run lies among the bits.
-    int Bit() const { return int((run_ * 0x9E3779B97F4A7C15ULL) >> 48); }
+    int Bit() const { return int((run_ * 0x9E3779B97F4A7C15ULL) >> 49); }
 
 private:
     quint64 run_ = 0;

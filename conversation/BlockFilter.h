@@ -9,7 +9,7 @@
 // Every run of three characters of the block's lines as shown (within a line), each character
 // case-folded as a search without regard to case compares it, set as a bit for a hash of the run.
 // A needle of three characters or more whose runs are not all set can match no line of the
-// block. 8 KiB beside a block.
+// block. 4 KiB beside a block.
 class BlockFilter {
 public:
     BlockFilter() { bits_.fill(0); }
@@ -21,6 +21,6 @@ public:
     bool MayHold(QStringView needle) const;
 
 private:
-    static constexpr int kBits = 1 << 16;
+    static constexpr int kBits = 1 << 15;
     std::array<quint64, kBits / 64> bits_;
 };

@@ -64,7 +64,8 @@ void PackBlock(SealedBlock& block, int level)
     // Only a block that gets smaller is kept compressed; the rest stays as it is.
     if (!ZSTD_isError(written) && qsizetype(written) < size)
         block.compressed = QByteArray(room.data(), qsizetype(written));
-    block.shownLength = SummarizeBlock(block.plain, block.received, block.givers, block.filter);
+    block.filter = std::make_unique<BlockFilter>();
+    block.shownLength = SummarizeBlock(block.plain, block.received, block.givers, *block.filter);
     block.done.store(true, std::memory_order_release);
     block.done.notify_all();
 }

@@ -27,7 +27,7 @@ struct SealedBlock {
     // plain compressed; empty when compressing did not make it smaller.
     QByteArray compressed;
     qsizetype shownLength = 0;
-    BlockFilter filter;
+    std::unique_ptr<BlockFilter> filter;
     std::atomic<bool> done{false};
 };
 

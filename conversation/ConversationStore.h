@@ -30,7 +30,7 @@ class QIODevice;
 // on a thread of their own), the line index, the joins between lines, the arrival times, and two
 // read caches: the decompressed copies of the blocks read last, and the shown starts of the lines
 // of the block a screen reader asked about last. Each line costs four bytes of index beyond its
-// text, each sealed block 8 KiB telling a search what it may hold.
+// text, each sealed block 4 KiB telling a search what it may hold.
 class ConversationStore {
 public:
     // The size of a block of 80-byte lines holds some three thousand of them: big enough to

@@ -83,7 +83,7 @@ void TextBlocks::TakeIn(Block& block)
     block.kept = block.compressed ? std::move(packed.compressed) : std::move(packed.plain);
     // A block kept as it was gives back the room it was given to grow in.
     block.kept.squeeze();
-    block.filter = std::make_unique<BlockFilter>(packed.filter);
+    block.filter = std::move(packed.filter);
     block.shownLength = packed.shownLength;
     block.packing.reset();
 }
@@ -142,7 +142,8 @@ const BlockFilter* TextBlocks::Filter(qsizetype block) const
     const Block& held = blocks_[block];
     if (!held.packing)
         return held.filter.get();
-    return held.packing->done.load(std::memory_order_acquire) ? &held.packing->filter : nullptr;
+    return held.packing->done.load(std::memory_order_acquire) ? held.packing->filter.get()
+                                                              : nullptr;
 }
 
 std::optional<qsizetype> TextBlocks::ShownLength(qsizetype block) const
