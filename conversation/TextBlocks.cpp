@@ -6,6 +6,9 @@
 
 namespace {
 
+// How many of a store's blocks may wait for the packing thread at most.
+constexpr qsizetype kMostPacking = 4;
+
 ZSTD_DCtx* Decompressor()
 {
     thread_local const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),
@@ -74,6 +77,10 @@ void TextBlocks::Seal(QByteArrayView received, std::vector<std::pair<qsizetype, 
     // A conversation that filled a block is likely to fill the next: its room is taken at once.
     blocks_.back().kept.reserve(blockBytes_);
     BlockPacker::Shared().Pack(std::move(sealed));
+    // A packing thread that falls behind (a busy machine) holds up the flood rather than letting
+    // uncompressed blocks pile up.
+    TakePacked();
+    WaitForPacking(kMostPacking);
 }
 
 void TextBlocks::TakeIn(Block& block)
@@ -96,9 +103,9 @@ void TextBlocks::TakePacked()
         TakeIn(blocks_[firstPacking_++]);
 }
 
-void TextBlocks::FinishPacking()
+void TextBlocks::WaitForPacking(qsizetype waiting)
 {
-    for (; firstPacking_ < Count() - 1; ++firstPacking_) {
+    for (; Count() - 1 - firstPacking_ > waiting; ++firstPacking_) {
         blocks_[firstPacking_].packing->done.wait(false, std::memory_order_acquire);
         TakeIn(blocks_[firstPacking_]);
     }

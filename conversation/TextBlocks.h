@@ -54,7 +54,7 @@ public:
     // Takes in the blocks the packing thread is done with: their uncompressed bytes go.
     void TakePacked();
     // Waits until every sealed block is packed, and takes them in.
-    void FinishPacking();
+    void FinishPacking() { WaitForPacking(0); }
     void Clear();
 
     // block's bytes; a compressed one is decompressed into copies.
@@ -87,6 +87,8 @@ private:
         qsizetype shownLength = 0;
     };
     void TakeIn(Block& block);
+    // Takes in the oldest blocks being packed, waiting for each, until waiting are left.
+    void WaitForPacking(qsizetype waiting);
 
     qsizetype blockBytes_;
     std::vector<Block> blocks_;
