@@ -7,7 +7,7 @@
 namespace {
 
 // How many of a store's blocks may wait for the packing thread at most.
-constexpr qsizetype kMostPacking = 4;
+constexpr qsizetype kMostPacking = 16;
 
 ZSTD_DCtx* Decompressor()
 {
