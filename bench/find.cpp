@@ -44,6 +44,8 @@ void Fill(ConversationStore& store, Lines kind)
         else
             store.Append(ChatLine(i, kind == Lines::Accented));
     }
+    // Every sealed block compressed, as it is a moment after the lines came.
+    store.FinishPacking();
 }
 
 // This thread's processor time in milliseconds: on a machine shared with other work it shows
@@ -96,6 +98,7 @@ int main()
         Measure(store, "\"ornitorrinco\", not there", QStringLiteral("ornitorrinco"));
         Measure(store, "\"kiwi\", not there", QStringLiteral("kiwi"));
         Measure(store, "\"piñata\", not there", QStringLiteral("piñata"));
+        Measure(store, "\"CAMIÓN\", not there", QStringLiteral("CAMIÓN"));
     }
     return 0;
 }

@@ -10,9 +10,11 @@
 // Offscreen unless a platform is set.
 #include "BenchClient.h"
 #include "Talk.h"
+#include "platform/TextFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -72,6 +74,27 @@ double JumpMs(Memo* memo, int barValue, bool bar)
         memo->ScrollToLine(0);
     memo->repaint();
     return took.nsecsElapsed() / 1e6;
+}
+
+// Saves memo's conversation as its window does, and says how far the peak memory rose meanwhile
+// above what the process held before: the peak is reset first (clear_refs).
+void ReportSave(Memo* memo)
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const long before = StatusKiB("VmRSS:");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("guardada.txt"));
+    QElapsedTimer took;
+    took.start();
+    WriteFile(path, [memo](QIODevice& file) { return memo->Store().WriteTo(file); });
+    const double ms = took.nsecsElapsed() / 1e6;
+    const long peak = StatusKiB("VmHWM:");
+    std::printf("  save of the status window: %.1f MiB in %.0f ms, peak memory rose %s%.1f MiB "
+                "while saving (target < 10)\n",
+                QFileInfo(path).size() / 1048576.0, ms, peakReset ? "" : "(peak not reset) ",
+                (peak - before) / 1024.0);
 }
 
 // The slowest of the jumps to the top and to ten places of the thumb's range, each to a place
@@ -144,6 +167,7 @@ int RunFlood(Application& app, int lines, int holdSeconds, bool tls, bool talkin
                 stored / 1048576.0, double(stored) / lines, held / 1048576.0, double(held) / lines);
     ReportJumps(memo, "status");
     ReportJumps(channel, "channel");
+    ReportSave(memo);
 
     // The index against a plain split of the text at CR LF, lone CR and lone LF.
     const QByteArray text = memo->Text();

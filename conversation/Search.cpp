@@ -2,6 +2,7 @@
 #include "conversation/Search.h"
 
 #include "conversation/ConversationStore.h"
+#include "conversation/LineJoins.h"
 #include "platform/Bytes.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -20,22 +20,6 @@
 namespace {
 
 constexpr qsizetype kLineEnd = std::numeric_limits<qsizetype>::max();
-
-bool IsAscii(QByteArrayView bytes)
-{
-    const char* p = bytes.data();
-    const qsizetype n = bytes.size();
-    quint64 any = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        any |= word;
-    }
-    for (; i < n; ++i)
-        any |= static_cast<unsigned char>(p[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
 
 // The ASCII characters that a character beyond ASCII case-folds to (the Kelvin sign folds to
 // k, the long s to s), read once from Qt's own tables.
@@ -56,7 +40,6 @@ class AsciiPattern {
 public:
     explicit AsciiPattern(QByteArray folded) : folded_(std::move(folded)) {}
     bool IsEmpty() const { return folded_.isEmpty(); }
-    const QByteArray& Folded() const { return folded_; }
     // The first position at or after from where bytes hold the text, or -1.
     qsizetype Find(QByteArrayView bytes, qsizetype from) const;
 
@@ -142,7 +125,7 @@ private:
     AsciiPattern whole_;
     // The longest run of the needle that only ASCII characters match, folded; may be empty.
     AsciiPattern sieve_;
-    // The lines of the block read last, and whether it may hold the run.
+    // The lines of the block read last, and whether it may hold the needle.
     mutable std::pair<qsizetype, qsizetype> blockLines_{0, 0};
     mutable bool blockMayHold_ = true;
 };
@@ -184,16 +167,14 @@ LineSearch::LineSearch(const ConversationStore& store, QStringView needle)
 
 LineSearch::Reading LineSearch::Read(qsizetype line, QByteArrayView& bytes) const
 {
-    // A block without the run is passed over whole, undecompressed.
-    if (!sieve_.IsEmpty()) {
-        if (line < blockLines_.first || line >= blockLines_.second) {
-            blockLines_ = store_.BlockLines(line);
-            blockMayHold_ = store_.BlockMayHold(line, sieve_.Folded());
-        }
-        if (!blockMayHold_)
-            return Reading::None;
+    // A block that cannot hold the needle is passed over whole, undecompressed.
+    if (line < blockLines_.first || line >= blockLines_.second) {
+        blockLines_ = store_.BlockLines(line);
+        blockMayHold_ = store_.BlockMayHold(line, needle_);
     }
-    bytes = store_.LineView(line);
+    if (!blockMayHold_)
+        return Reading::None;
+    bytes = store_.LineBytesView(line);
     if (!sieve_.IsEmpty() && sieve_.Find(bytes, 0) < 0)
         return Reading::None;
     if (IsAscii(bytes))

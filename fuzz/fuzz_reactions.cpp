@@ -25,7 +25,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 namespace {
 
 // The input's header, byte by byte:
@@ -478,6 +477,37 @@ template <typename List> NO_COVERAGE bool SameFrom(const List& a, const List& b,
     return a.size() == b.size() && std::equal(a.begin() + from, a.end(), b.begin() + from);
 }
 
+// The same lines kept in blocks of a few lines, sealed and compressed, show as the conversation
+// shows them, at the same shown offsets, and each line's block may hold every run of three
+// characters of it, in its case and folded: a search never passes over a block holding a match.
+NO_COVERAGE void CheckInSmallBlocks(const QList<QByteArray>& lines, const ConversationStore& kept)
+{
+    ConversationStore small(64);
+    for (const QByteArray& line : lines)
+        small.Append(line);
+    small.FinishPacking();
+    Check(small.Text() == kept.Text(), "a conversation in small blocks does not return its text");
+    for (qsizetype line = 0; line < kept.LineCount(); ++line) {
+        const QString shown = kept.LineText(line);
+        Check(small.LineText(line) == shown &&
+                  small.DisplayOffset(line) == kept.DisplayOffset(line),
+              "a conversation in small blocks shows a line otherwise");
+        // Folded a character at a time, as a search folds (QString's folding may lengthen a
+        // character).
+        QString folded;
+        for (const char32_t c : shown.toUcs4()) {
+            const char32_t to = QChar::toCaseFolded(c);
+            folded += QString::fromUcs4(&to, 1);
+        }
+        for (const QString& text : {shown, folded})
+            for (qsizetype at = 0; at + 3 <= text.size(); ++at)
+                Check(small.BlockMayHold(line, QStringView(text).sliced(at, 3)),
+                      "a block rules out a run of three characters that it holds");
+    }
+    Check(small.DisplaySize() == kept.DisplaySize(),
+          "a conversation in small blocks shows another length");
+}
+
 // Each open window's conversation returns what was appended to it: the whole text, and every
 // line as a plain split of that text at CR LF, lone CR and lone LF.
 NO_COVERAGE void CheckConversations(const FakeWindows& windows)
@@ -502,6 +532,7 @@ NO_COVERAGE void CheckConversations(const FakeWindows& windows)
             ++line;
         }
         Check(line == kept.LineCount(), "a conversation holds lines that were not appended");
+        CheckInSmallBlocks(window.lines, kept);
     }
 }
 

@@ -17,8 +17,13 @@ QList<QByteArray> ReadLines(const QString& path)
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
+    WriteFile(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+void WriteFile(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
         throw Failure::CannotCreateFile(path);
 }
 

@@ -19,6 +19,8 @@ private slots:
     void find();
     void findAgreesWithDecodedText_data();
     void findAgreesWithDecodedText();
+    void absentNeedleDecompressesNoBlock_data();
+    void absentNeedleDecompressesNoBlock();
     void mentionsNick_data();
     void mentionsNick();
 };
@@ -235,8 +237,38 @@ void TestTextFind::find()
 void TestTextFind::findAgreesWithDecodedText_data()
 {
     QTest::addColumn<QString>("needle");
-    for (const char16_t* needle : {u"a", u"A", u"ño", u"ÑO", u"k", u"K", u"\u212A", u"s", u"ss",
-                                   u"ß", u"\u0130", u"i", u"é", u"\U0001F600", u"\x03", u"zz"})
+    for (const char16_t* needle : {u"a",
+                                   u"A",
+                                   u"ño",
+                                   u"ÑO",
+                                   u"k",
+                                   u"K",
+                                   u"\u212A",
+                                   u"s",
+                                   u"ss",
+                                   u"ß",
+                                   u"\u0130",
+                                   u"i",
+                                   u"é",
+                                   u"\U0001F600",
+                                   u"\x03",
+                                   u"zz",
+                                   u"niño",
+                                   u"NIÑO",
+                                   u"Niño ",
+                                   u"café",
+                                   u"CAFÉ NI",
+                                   u"\u212Aa\u212Aa",
+                                   u"\u212A\u017F",
+                                   u"STRASSE",
+                                   u"straße",
+                                   u"SS \u1E9E",
+                                   u"ss \u00DF",
+                                   u"\u0130stanbul",
+                                   u"istanbul",
+                                   u"\U0001F600 \U0001F600",
+                                   u"a\x02 \U0001F600",
+                                   u"\xF1o a"})
         QTest::newRow(QString::fromUtf16(needle).toUtf8().constData())
             << QString::fromUtf16(needle);
 }
@@ -287,6 +319,33 @@ void TestTextFind::findAgreesWithDecodedText()
     }
     QCOMPARE(Describe(down), Describe(expected));
     QCOMPARE(Describe(up), Describe(expected));
+}
+
+void TestTextFind::absentNeedleDecompressesNoBlock_data()
+{
+    QTest::addColumn<QString>("needle");
+    for (const char16_t* needle : {u"ornitorrinco", u"piñata", u"PIÑATA", u"Pi\u00D1ata", u"camión",
+                                   u"árbol", u"\u212Aiwi maduro"})
+        QTest::newRow(QString::fromUtf16(needle).toUtf8().constData())
+            << QString::fromUtf16(needle);
+}
+
+// A search for a needle no line holds, ASCII or not, passes over every compressed block without
+// decompressing it, though the lines hold its ASCII parts ("ata", "cami", "bol") and its letters.
+void TestTextFind::absentNeedleDecompressesNoBlock()
+{
+    QFETCH(QString, needle);
+    ConversationStore store(2048);
+    for (int i = 0; i < 3000; ++i)
+        store.Append("<ana" + QByteArray::number(i % 7) +
+                     "> la patata del ni\xc3\xb1o, el camino " +
+                     "del \xc3\xa1rabe, un bol y un kiwo " + QByteArray::number(i));
+    store.FinishPacking();
+    QVERIFY(store.CompressedBlocks() > 50);
+    store.DropCopies();
+    const qsizetype held = store.HeldBytes();
+    QCOMPARE(Describe(FindUpwards(store, needle, TextPlace{store.LineCount(), 0})), u"none"_qs);
+    QCOMPARE(store.HeldBytes(), held);
 }
 
 void TestTextFind::mentionsNick_data()

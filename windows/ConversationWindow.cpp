@@ -64,7 +64,7 @@ void ConversationWindow::ShowLine(QByteArrayView line)
     const qint64 now = LogWriter::Now();
     const ConversationStore& store = conversation->Store();
     for (qsizetype i = first; i < store.LineCount(); ++i)
-        logs->Append(log_, store.LineView(i), now);
+        logs->Append(log_, store.LineBytesView(i), now);
 }
 
 void ConversationWindow::CloseLog()
@@ -341,5 +341,5 @@ void ConversationWindow::SaveConversation(const Memo* memo)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     lastSavePath_ = dialog.selectedFiles().constFirst();
-    WriteFile(lastSavePath_, memo->Text());
+    WriteFile(lastSavePath_, [memo](QIODevice& file) { return memo->Store().WriteTo(file); });
 }
