@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -93,6 +94,17 @@ bool InspectMenuOpenedBy(const QString& keys, std::function<void(QMenu*)> inspec
     const bool closed = QTest::qWaitFor([&] { return opened && !OpenMenu(); }, 5000);
     poll.stop();
     return opened && closed;
+}
+
+// Presses keys that should close menu, and waits until it is gone: a menu may delete itself as
+// it closes (a field's edit menu does). Closes it where the keys did not. Whether the keys ran.
+bool CloseMenuBy(QMenu* menu, const QString& keys)
+{
+    const QPointer<QMenu> shown(menu);
+    const bool pressed = XKeys(keys);
+    if (!QTest::qWaitFor([&shown] { return !shown || !shown->isVisible(); }, 3000) && shown)
+        shown->close();
+    return pressed;
 }
 
 } // namespace
@@ -232,9 +244,7 @@ void TestOnScreenMenus::conversationMenuByKeyboard()
         }
         menuAt = menu->geometry();
         Screenshot(QStringLiteral("menu-") + QString(key).replace('+', '-'));
-        pressed = XKeys(letter);
-        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }, 3000))
-            menu->close();
+        pressed = CloseMenuBy(menu, letter);
     });
     QVERIFY(opened);
     // Opened by keyboard: over the conversation, not where the pointer is.
@@ -273,9 +283,7 @@ void TestOnScreenMenus::inputFieldShiftF10GivesItsEditMenu()
         for (const QAction* action : menu->actions())
             entries.append(action->text().section(u'\t', 0, 0));
         menuAt = menu->geometry();
-        if (!XKeys(QStringLiteral("Escape")) ||
-            !QTest::qWaitFor([menu] { return !menu->isVisible(); }, 3000))
-            menu->close();
+        CloseMenuBy(menu, QStringLiteral("Escape"));
     });
     QVERIFY(opened);
     QVERIFY2(entries.contains(QStringLiteral("&Pegar")), qPrintable(entries.join(", ")));
