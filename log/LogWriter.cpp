@@ -51,18 +51,19 @@ namespace {
 // pages on the appending thread, where a page touched for the first time is dear.
 constexpr qsizetype kChunkBytes = 128 * 1024;
 // The writer is woken when a batch takes more chunks than this, before its interval ends.
-constexpr size_t kWakeChunks = 4;
+constexpr size_t kWakeChunks = 2;
 // A batch of more chunks than this makes the appending thread wait, briefly, for the writer to
 // take it: a writer that keeps up is never waited for, one a busy machine holds up a moment
-// is, and the memory of a flood stays a few MiB.
-constexpr size_t kMostPendingChunks = 8;
+// is, and a flood's lines waiting for the disk stay under half a MiB. The writer is woken well
+// before: a writer that takes each batch early keeps the flood from waiting at all.
+constexpr size_t kMostPendingChunks = 3;
 // The longest such wait: long enough for a writer on a busy machine to come round, short enough
 // not to be seen in the window.
 constexpr std::chrono::milliseconds kMostWait(4);
-// A batch this big makes the appending thread wait until the writer takes it, however long that
-// is: when the disk stays slower than the lines come (a stalled disk, a flood beyond what it
-// takes), the window is held to its pace rather than memory growing without end.
-constexpr size_t kMostChunks = 24;
+// A batch this big (1 MiB) makes the appending thread wait until the writer takes it, however
+// long that is: when the disk stays slower than the lines come (a stalled disk, a flood beyond
+// what it takes), the window is held to its pace rather than memory growing without end.
+constexpr size_t kMostChunks = 8;
 // Spare chunks made (and touched) by the writer's thread when it starts, and the most kept.
 constexpr size_t kFirstSpareChunks = 8;
 constexpr size_t kMostSpareChunks = 32;
