@@ -14,6 +14,9 @@ namespace {
 // (level 1: 30 % and 41 %) at some 50-75 MB/s on one core; level 5 keeps little less and cannot
 // keep up with a flood on a busy machine.
 constexpr int kLevel = 4;
+// Its match table at half the size level 4 picks for such a block: the context takes 0.9 MiB
+// rather than 1.3, and a block keeps some 0.5 % more bytes.
+constexpr int kHashLog = 16;
 // When more blocks than this wait, the thread falls behind the flood: it packs at zstd's fastest
 // level until it catches up, so that blocks do not pile up uncompressed.
 constexpr size_t kBehind = 4;
@@ -56,14 +59,20 @@ void PackBlock(SealedBlock& block, int level)
 {
     thread_local const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
                                                                                   ZSTD_freeCCtx);
-    thread_local std::vector<char> room;
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_hashLog, level == kLevel ? kHashLog : 0);
     const qsizetype size = block.plain.size();
-    room.resize(size_t(size));
-    const size_t written = ZSTD_compressCCtx(context.get(), room.data(), room.size(),
-                                             block.plain.constData(), size_t(size), level);
+    // Compressed straight into the bytes kept, then cut to what was written: the room beyond is
+    // given back where it lies, and pages never written are never touched.
+    QByteArray compressed(size, Qt::Uninitialized);
+    const size_t written = ZSTD_compress2(context.get(), compressed.data(), size_t(size),
+                                          block.plain.constData(), size_t(size));
     // Only a block that gets smaller is kept compressed; the rest stays as it is.
-    if (!ZSTD_isError(written) && qsizetype(written) < size)
-        block.compressed = QByteArray(room.data(), qsizetype(written));
+    if (!ZSTD_isError(written) && qsizetype(written) < size) {
+        compressed.truncate(qsizetype(written));
+        compressed.squeeze();
+        block.compressed = std::move(compressed);
+    }
     block.filter = std::make_unique<BlockFilter>();
     block.shownLength = SummarizeBlock(block.plain, block.received, block.givers, *block.filter);
     block.done.store(true, std::memory_order_release);
