@@ -158,6 +158,12 @@ int NickList::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(count_);
 }
 
+QModelIndex NickList::index(int row, int column, const QModelIndex& parent) const
+{
+    const bool inList = row >= 0 && row < count_ && column == 0 && !parent.isValid();
+    return inList ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant NickList::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))

@@ -35,6 +35,10 @@ public:
     void Clear();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // As the list model's own, without its two virtual calls: a view laying out the list asks
+    // for every row's index.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
