@@ -54,8 +54,9 @@ constexpr qsizetype kChunkBytes = 128 * 1024;
 constexpr size_t kWakeChunks = 2;
 // A batch of more chunks than this makes the appending thread wait, briefly, for the writer to
 // take it: a writer that keeps up is never waited for, one a busy machine holds up a moment
-// is, and a flood's lines waiting for the disk stay under half a MiB. The writer is woken well
-// before: a writer that takes each batch early keeps the flood from waiting at all.
+// is, so a flood's lines waiting for the disk mostly stay under half a MiB (a writer late past
+// one wait lets them grow to the bound below). Waking the writer at two chunks lets one that
+// keeps up take each batch before the flood has to wait.
 constexpr size_t kMostPendingChunks = 3;
 // The longest such wait: long enough for a writer on a busy machine to come round, short enough
 // not to be seen in the window.
